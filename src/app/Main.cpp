@@ -1,0 +1,3 @@
+#include "app/CorvaneApplication.h"
+
+START_JUCE_APPLICATION (Corvane::CorvaneApplication)

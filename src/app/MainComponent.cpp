@@ -1,0 +1,353 @@
+#include "app/MainComponent.h"
+
+#include "devices/AudioDeviceManagerMidiDeviceList.h"
+
+namespace Corvane
+{
+namespace
+{
+enum MenuItemIds
+{
+    settingsItem = 1,
+    logDisplaySettingsItem = 2,
+    routingItem = 3,
+    saveFileLocationItem = 4,
+    positionControlItem = 5,
+    performanceSettingsItem = 6,
+    cascadeModeItem = 100,
+    logModeItem = 101
+};
+
+// A dispatch run hands over the message thread after this long, so that timers and
+// repaints keep running under a flood.
+constexpr double dispatchSliceMs = 8.0;
+} // namespace
+
+//==============================================================================
+MainComponent::MidiInputCallback::MidiInputCallback (MainComponent& o)
+    : owner (o)
+{
+}
+
+// MIDI input thread: copy and hand over, nothing else.
+void MainComponent::MidiInputCallback::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
+{
+    receive (message, source != nullptr ? source->getName() : juce::String());
+}
+
+// Any thread: copy and hand over, nothing else.
+void MainComponent::MidiInputCallback::receive (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    if (owner.intakeQueue.push (message, deviceName))
+    {
+        juce::MessageManager::callAsync ([target = owner.safeThis]
+        {
+            if (auto* component = target.getComponent())
+                component->drainIntake();
+        });
+    }
+}
+
+//==============================================================================
+MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
+    : safeThis (this)
+{
+    currentViewMode = ViewMode::Cascade;
+    midiLogger = std::make_unique<MidiLogger> ("MidiTraffic.log");
+
+    deviceManager.initialiseWithDefaultDevices (0, 0);
+    deviceList = devices != nullptr ? std::move (devices)
+                                    : std::make_unique<AudioDeviceManagerMidiDeviceList> (deviceManager);
+
+    loadSettings();
+
+    if (customLogFilePath.isNotEmpty())
+        midiLogger = std::make_unique<MidiLogger> (customLogFilePath);
+
+    midiEngine = create_midi_engine();
+
+    setSize (800, 800);
+
+    midiInputCallback = std::make_unique<MidiInputCallback> (*this);
+    deviceManager.addMidiInputDeviceCallback ({}, midiInputCallback.get());
+
+    appleMenuExtras.addItem (settingsItem, "Settings...");
+#if JUCE_MAC
+    juce::MenuBarModel::setMacMainMenu (this, &appleMenuExtras, {});
+#endif
+}
+
+MainComponent::~MainComponent()
+{
+    // No input callback may run past this point: it would push into members being destroyed.
+    deviceManager.removeMidiInputDeviceCallback ({}, midiInputCallback.get());
+
+    setLookAndFeel (nullptr);
+
+#if JUCE_MAC
+    juce::MenuBarModel::setMacMainMenu (nullptr, nullptr, {});
+#endif
+
+    if (midiEngine != nullptr)
+        destroy_midi_engine (midiEngine);
+
+    midiEngine = nullptr;
+
+    saveSettings();
+}
+
+//==============================================================================
+void MainComponent::paint (juce::Graphics& g)
+{
+    if (getNumChildComponents() > 0)
+        return;
+
+    auto& lf = getLookAndFeel();
+    g.fillAll (lf.findColour (juce::ResizableWindow::backgroundColourId));
+    g.setColour (lf.findColour (juce::Label::textColourId));
+    g.setFont (20.0f);
+    g.drawText ("Corvane", getLocalBounds(), juce::Justification::centred, true);
+}
+
+void MainComponent::resized()
+{
+}
+
+//==============================================================================
+bool MainComponent::shouldProcessMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    for (const auto& state : deviceChannelStates)
+    {
+        if (state.deviceName == deviceName)
+        {
+            const auto channel = message.getChannel();
+            return channel >= 1 && channel <= 16 ? state.channelEnabled[channel - 1] : true;
+        }
+    }
+
+    MidiDeviceChannelState state;
+    state.deviceName = deviceName;
+    deviceChannelStates.add (state);
+    return true;
+}
+
+void MainComponent::drainIntake()
+{
+    intakeQueue.drain ([this] (const juce::MidiMessage& message, const juce::String& deviceName)
+    {
+        if (! shouldProcessMidiMessage (message, deviceName))
+            return;
+
+        addMidiMessage (message, deviceName);
+        triggerMidiActivity (deviceName);
+    });
+}
+
+void MainComponent::addMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    pendingDispatches.push_back ({ message, deviceName });
+
+    if (dispatchPosted)
+        return;
+
+    dispatchPosted = true;
+    juce::MessageManager::callAsync ([target = safeThis]
+    {
+        if (auto* component = target.getComponent())
+            component->runPendingDispatches();
+    });
+}
+
+void MainComponent::runPendingDispatches()
+{
+    dispatchPosted = false;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    while (nextDispatch < pendingDispatches.size())
+    {
+        // Moved out first: a consumer may add messages, which can grow the list.
+        auto item = std::move (pendingDispatches[nextDispatch++]);
+        dispatchMidiMessage (item.message, item.deviceName);
+
+        if ((nextDispatch & 63) == 0 && juce::Time::getMillisecondCounterHiRes() - started > dispatchSliceMs)
+            break;
+    }
+
+    if (nextDispatch < pendingDispatches.size())
+    {
+        dispatchPosted = true;
+        juce::MessageManager::callAsync ([target = safeThis]
+        {
+            if (auto* component = target.getComponent())
+                component->runPendingDispatches();
+        });
+        return;
+    }
+
+    pendingDispatches.clear();
+    nextDispatch = 0;
+
+    // A flood can leave a very large list behind; give its memory back.
+    if (pendingDispatches.capacity() > 4096)
+        std::vector<PendingDispatch>().swap (pendingDispatches);
+}
+
+void MainComponent::dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    try
+    {
+        if (midiLogger != nullptr)
+            midiLogger->logMessage (message, message.getTimeStamp());
+
+        if (currentViewMode == ViewMode::Log)
+        {
+            notifyDispatchObservers (message, deviceName);
+            return;
+        }
+
+        routeMidiMessage (message, deviceName);
+        repaint();
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+void MainComponent::routeMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    notifyDispatchObservers (message, deviceName);
+}
+
+void MainComponent::notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    // By index: an observer may remove itself while being told.
+    for (size_t i = 0; i < dispatchObservers.size(); ++i)
+        dispatchObservers[i]->midiMessageDispatched (message, deviceName);
+}
+
+void MainComponent::removeDispatchObserver (DispatchObserver* observer)
+{
+    dispatchObservers.erase (std::remove (dispatchObservers.begin(), dispatchObservers.end(), observer), dispatchObservers.end());
+}
+
+void MainComponent::triggerMidiActivity (const juce::String&)
+{
+}
+
+bool MainComponent::hasPendingMidi() const noexcept
+{
+    return ! intakeQueue.isEmpty() || nextDispatch < pendingDispatches.size();
+}
+
+//==============================================================================
+juce::File MainComponent::getSettingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Corvane")
+        .getChildFile ("settings.xml");
+}
+
+void MainComponent::loadSettings()
+{
+    const auto file = getSettingsFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    const auto xml = juce::XmlDocument::parse (file);
+    if (xml == nullptr)
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    juce::StringArray identifiers;
+    identifiers.addTokens (tree.getProperty ("enabledMidiDevices").toString(), ";", "");
+
+    for (const auto& identifier : identifiers)
+        deviceList->setInputEnabled (identifier, true);
+
+    customLogFilePath = tree.getProperty ("customLogFilePath").toString();
+}
+
+void MainComponent::saveSettings()
+{
+    juce::ValueTree tree ("CorvaneSettings");
+
+    juce::StringArray enabled;
+    for (const auto& device : deviceList->getAvailableDevices())
+        if (deviceList->isInputEnabled (device.identifier))
+            enabled.add (device.identifier);
+
+    tree.setProperty ("enabledMidiDevices", enabled.joinIntoString (";"), nullptr);
+
+    if (customLogFilePath.isNotEmpty())
+        tree.setProperty ("customLogFilePath", customLogFilePath, nullptr);
+
+    const auto file = getSettingsFile();
+    file.getParentDirectory().createDirectory();
+
+    if (auto xml = tree.createXml())
+        xml->writeTo (file);
+}
+
+//==============================================================================
+juce::StringArray MainComponent::getMenuBarNames()
+{
+    return { "File", "View" };
+}
+
+juce::PopupMenu MainComponent::getMenuForIndex (int, const juce::String& menuName)
+{
+    juce::PopupMenu menu;
+
+    if (menuName == "File")
+    {
+#if ! JUCE_MAC
+        // Without a global application menu, its one extra item leads the File menu.
+        menu.addItem (settingsItem, "Settings...");
+        menu.addSeparator();
+#endif
+        menu.addItem (saveFileLocationItem, "Save File Location...");
+        menu.addItem (logDisplaySettingsItem, "Log Display Settings...");
+        menu.addItem (positionControlItem, "Position Control...");
+        menu.addItem (performanceSettingsItem, "Performance Settings...");
+        menu.addItem (routingItem, "Midi Routing To Display Menu...");
+    }
+    else if (menuName == "View")
+    {
+        menu.addItem (cascadeModeItem, "Cascade Mode", true, currentViewMode == ViewMode::Cascade);
+        menu.addItem (logModeItem, "Log Mode", true, currentViewMode == ViewMode::Log);
+    }
+
+    return menu;
+}
+
+void MainComponent::menuItemSelected (int menuItemID, int)
+{
+    switch (menuItemID)
+    {
+        case cascadeModeItem: setViewMode (ViewMode::Cascade); break;
+        case logModeItem:     setViewMode (ViewMode::Log); break;
+        default: break;
+    }
+}
+
+void MainComponent::updateViewMenu()
+{
+    menuItemsChanged();
+}
+
+void MainComponent::setViewMode (ViewMode mode)
+{
+    if (mode == currentViewMode)
+        return;
+
+    currentViewMode = mode;
+
+    if (mode == ViewMode::Cascade && midiLogger != nullptr)
+        midiLogger->forceBpmRecalculationState();
+
+    updateViewMenu();
+    resized();
+}
+} // namespace Corvane

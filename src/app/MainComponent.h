@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/MidiIntakeQueue.h"
+#include "devices/MidiDeviceList.h"
+#include "services/MidiLogger.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <midi_engine.h>
+
+namespace Corvane
+{
+/** The content of the main window. It owns the long-lived services of a run, receives all
+    MIDI input, filters it by device and channel and hands each accepted message to the
+    consumers in a fixed order. It is also the menu-bar model of the application. */
+class MainComponent final : public juce::Component,
+                            public juce::MenuBarModel
+{
+public:
+    enum class ViewMode
+    {
+        Cascade = 0,
+        Log = 1
+    };
+
+    struct MidiDeviceChannelState
+    {
+        juce::String deviceName;
+        bool channelEnabled[16] = { true, true, true, true, true, true, true, true,
+                                    true, true, true, true, true, true, true, true };
+    };
+
+    /** Registered with the device manager for every enabled input. */
+    class MidiInputCallback final : public juce::MidiInputCallback
+    {
+    public:
+        explicit MidiInputCallback (MainComponent& owner);
+
+        void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+        /** Any thread: the one door through which every message enters Corvane. The device
+            callback, the tests and the replay tool all come through here. */
+        void receive (const juce::MidiMessage& message, const juce::String& deviceName);
+
+    private:
+        MainComponent& owner;
+    };
+
+    /** Sees every message after the consumers have handled it (in the cascade view, after
+        routing); used by tools and tests that need to know what was delivered. */
+    struct DispatchObserver
+    {
+        virtual ~DispatchObserver() = default;
+        virtual void midiMessageDispatched (const juce::MidiMessage& message, const juce::String& deviceName) = 0;
+    };
+
+    /** devices: where the device questions go; null means the system's inputs through the
+        device manager. */
+    explicit MainComponent (std::unique_ptr<MidiDeviceList> devices = nullptr);
+    ~MainComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Intake and dispatch (message thread unless said otherwise).
+    bool shouldProcessMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    void addMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    void routeMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    void triggerMidiActivity (const juce::String& deviceName);
+
+    /** True while messages received or added are still waiting for their hand-off. */
+    bool hasPendingMidi() const noexcept;
+
+    MidiInputCallback& getMidiInputCallback() noexcept { return *midiInputCallback; }
+    const juce::Array<MidiDeviceChannelState>& getDeviceChannelStates() const noexcept { return deviceChannelStates; }
+
+    void addDispatchObserver (DispatchObserver* observer) { dispatchObservers.push_back (observer); }
+    void removeDispatchObserver (DispatchObserver* observer);
+
+    // Settings file.
+    void loadSettings();
+    void saveSettings();
+    static juce::File getSettingsFile();
+
+    // Menus.
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+    void updateViewMenu();
+    void setViewMode (ViewMode mode);
+    ViewMode getViewMode() const noexcept { return currentViewMode; }
+
+    MidiLogger* getMidiLogger() const noexcept { return midiLogger.get(); }
+    MidiDeviceList& getDeviceList() noexcept { return *deviceList; }
+    const juce::String& getCustomLogFilePath() const noexcept { return customLogFilePath; }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+
+private:
+    struct PendingDispatch
+    {
+        juce::MidiMessage message;
+        juce::String deviceName;
+    };
+
+    void drainIntake();
+    void runPendingDispatches();
+    void dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    void notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName);
+
+    std::unique_ptr<MidiInputCallback> midiInputCallback;
+    ViewMode currentViewMode = ViewMode::Cascade;
+    std::unique_ptr<MidiLogger> midiLogger;
+    juce::AudioDeviceManager deviceManager;
+    std::unique_ptr<MidiDeviceList> deviceList;
+    MidiEngine* midiEngine = nullptr;
+    juce::PopupMenu appleMenuExtras;
+    juce::Array<MidiDeviceChannelState> deviceChannelStates;
+    juce::String customLogFilePath;
+
+    // Hand-offs to the message thread. The intake queue is filled by input threads; the
+    // dispatch list and its flag belong to the message thread.
+    MidiIntakeQueue intakeQueue;
+    std::vector<PendingDispatch> pendingDispatches;
+    size_t nextDispatch = 0;
+    bool dispatchPosted = false;
+    std::vector<DispatchObserver*> dispatchObservers;
+
+    // Created on the message thread so that input threads only ever copy it.
+    juce::Component::SafePointer<MainComponent> safeThis;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};
+} // namespace Corvane

@@ -1,0 +1,37 @@
+#include "devices/DeclaredMidiDeviceList.h"
+
+namespace Corvane
+{
+void DeclaredMidiDeviceList::declareDevice (const juce::String& name, const juce::String& identifier, bool enabled)
+{
+    devices.add (juce::MidiDeviceInfo (name, identifier));
+
+    if (enabled)
+        enabledIdentifiers.addIfNotAlreadyThere (identifier);
+}
+
+juce::Array<juce::MidiDeviceInfo> DeclaredMidiDeviceList::getAvailableDevices() const
+{
+    return devices;
+}
+
+bool DeclaredMidiDeviceList::isInputEnabled (const juce::String& identifier) const
+{
+    return enabledIdentifiers.contains (identifier);
+}
+
+void DeclaredMidiDeviceList::setInputEnabled (const juce::String& identifier, bool shouldBeEnabled)
+{
+    requests.push_back ({ identifier, shouldBeEnabled });
+
+    const auto available = std::any_of (devices.begin(), devices.end(),
+                                         [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+    if (! available)
+        return;
+
+    if (shouldBeEnabled)
+        enabledIdentifiers.addIfNotAlreadyThere (identifier);
+    else
+        enabledIdentifiers.removeString (identifier);
+}
+} // namespace Corvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "devices/MidiDeviceList.h"
+
+namespace Corvane
+{
+/** A device list filled by hand: the inputs a test or a replay script declares.
+    Like the real device manager, it enables only inputs that are available; every request
+    is also recorded, in order, so that callers can see what was asked. */
+class DeclaredMidiDeviceList final : public MidiDeviceList
+{
+public:
+    struct Request
+    {
+        juce::String identifier;
+        bool enable;
+    };
+
+    /** Declares an available input. */
+    void declareDevice (const juce::String& name, const juce::String& identifier, bool enabled);
+
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices() const override;
+    bool isInputEnabled (const juce::String& identifier) const override;
+    void setInputEnabled (const juce::String& identifier, bool shouldBeEnabled) override;
+
+    const std::vector<Request>& getRequests() const noexcept { return requests; }
+
+private:
+    juce::Array<juce::MidiDeviceInfo> devices;
+    juce::StringArray enabledIdentifiers;
+    std::vector<Request> requests;
+};
+} // namespace Corvane

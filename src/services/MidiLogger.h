@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Corvane
+{
+/** The traffic log: one readable line per accepted message in a text file, written by a
+    background writer once a second, and the tempo of incoming MIDI clock.
+
+    Lines are formatted on the message thread; a writer thread (at most one at a time)
+    appends each second's batch. The destructor waits for the writer and writes every line
+    still pending before it closes the file.
+*/
+class MidiLogger final : public juce::Timer
+{
+public:
+    struct BufferedMessage
+    {
+        juce::String text; // the line without its time stamp
+        juce::Time time;   // wall-clock time at which the line was made
+    };
+
+    /** Opens (and empties) the log. An empty path means "logs/MidiTraffic.log" in the working
+        directory; a relative path is taken relative to the working directory. */
+    explicit MidiLogger (const juce::String& path);
+    ~MidiLogger() override;
+
+    /** Message thread. Formats the message and queues its line. */
+    void logMessage (const juce::MidiMessage& message, double timestamp);
+
+    /** Message thread. The line for a message without its time stamp ("Note On: 60 (C4) Vel=100
+        Ch=1 (Channel: 1)"), or empty when the message is not logged. Clock, start, stop and
+        continue also move the tempo state, exactly as logging them does. */
+    juce::String formatLine (const juce::MidiMessage& message, double timestamp);
+
+    void timerCallback() override;
+
+    /** Hands the pending lines to a writer thread unless one is still running. */
+    void flushBuffer();
+
+    // Tempo of MIDI clock (24 pulses per quarter note).
+    void updateBPM (double timestamp);
+    void resetTiming (bool clearTransportState);
+    void forceBpmRecalculationState();
+    juce::String getCurrentBPMString() const;
+
+    /** True when the log file was opened; without it lines are formatted but not kept. */
+    bool hasOpenFile() const noexcept { return fileOpen; }
+
+    /** The banner that starts every log. */
+    static juce::String makeBanner (juce::Time time);
+
+    juce::File logFile;
+
+private:
+    void writeBatch (const std::vector<BufferedMessage>& batch);
+
+    std::ofstream logStream;
+    bool fileOpen = false;
+
+    double lastClockTime = 0.0;
+    double smoothedBpm = 0.0;
+    bool isPlaying = false;
+    juce::String bpmText;
+
+    std::vector<BufferedMessage> pendingMessages;
+    std::mutex bufferMutex;
+    mutable std::mutex bpmMutex;
+    bool hasPendingMessages = false;
+    std::atomic<bool> flushInProgress { false };
+
+    // The writer is kept joinable so that a later flush and the destructor can wait for it.
+    std::thread writerThread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLogger)
+};
+} // namespace Corvane

@@ -1,0 +1,124 @@
+#include "ReplayPlayer.h"
+
+#include <iostream>
+
+namespace Corvane
+{
+ReplayPlayer::ReplayPlayer (ReplayScript s, MainComponent& c, std::function<void (bool)> finished)
+    : script (std::move (s)), component (c), onFinished (std::move (finished))
+{
+}
+
+ReplayPlayer::~ReplayPlayer()
+{
+    stopping = true;
+
+    if (feeder.joinable())
+        feeder.join();
+}
+
+void ReplayPlayer::start()
+{
+    feeder = std::thread ([this] { run(); });
+}
+
+// Feeder thread.
+void ReplayPlayer::run()
+{
+    auto& intake = component.getMidiInputCallback();
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+
+    for (const auto& command : script.commands)
+    {
+        if (! waitUntil (startMs + static_cast<double> (command.timeMs)))
+            return;
+
+        if (command.kind == ReplayScript::Command::Kind::message)
+        {
+            intake.receive (command.message, command.deviceName);
+            continue;
+        }
+
+        if (! waitForIntakeToSettle() || ! runWindowCommand (command))
+            return;
+    }
+
+    if (! waitForIntakeToSettle())
+        return;
+
+    juce::MessageManager::callAsync ([this] { onFinished (! failed); });
+}
+
+bool ReplayPlayer::waitUntil (double targetMs)
+{
+    for (;;)
+    {
+        if (stopping)
+            return false;
+
+        const auto remaining = targetMs - juce::Time::getMillisecondCounterHiRes();
+        if (remaining <= 0.0)
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::microseconds (static_cast<juce::int64> (juce::jmin (remaining, 20.0) * 1000.0)));
+    }
+}
+
+bool ReplayPlayer::waitForIntakeToSettle()
+{
+    for (;;)
+    {
+        bool pending = true;
+        if (! runOnMessageThread ([&] { pending = component.hasPendingMidi(); }))
+            return false;
+
+        if (! pending)
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+}
+
+bool ReplayPlayer::runOnMessageThread (std::function<void()> task)
+{
+    auto done = std::make_shared<juce::WaitableEvent>();
+
+    juce::MessageManager::callAsync ([task, done]
+    {
+        task();
+        done->signal();
+    });
+
+    while (! done->wait (50))
+        if (stopping)
+            return false;
+
+    return true;
+}
+
+bool ReplayPlayer::runWindowCommand (const ReplayScript::Command& command)
+{
+    return runOnMessageThread ([&]
+    {
+        if (command.kind == ReplayScript::Command::Kind::menu)
+        {
+            component.menuItemSelected (command.menuId, 0);
+            return;
+        }
+
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (command.argument);
+        const auto image = component.createComponentSnapshot (component.getLocalBounds());
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+
+        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        {
+            std::cerr << "line " << command.lineNumber << ": cannot write snapshot " << file.getFullPathName() << std::endl;
+            failed = true;
+        }
+    });
+}
+} // namespace Corvane

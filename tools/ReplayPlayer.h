@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ReplayScript.h"
+
+#include <app/MainComponent.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace Corvane
+{
+/** Plays a replay script into a main component: messages from its own thread, as a device's
+    input thread would, through the component's intake; window commands on the message
+    thread, in script order, once every message before them has been handled. */
+class ReplayPlayer final
+{
+public:
+    /** onFinished runs on the message thread after the last command, once every posted
+        message has been handled; its argument is false when a command failed. */
+    ReplayPlayer (ReplayScript script, MainComponent& component, std::function<void (bool)> onFinished);
+    ~ReplayPlayer();
+
+    void start();
+
+private:
+    void run();
+    bool waitUntil (double targetMs);
+    bool waitForIntakeToSettle();
+    bool runOnMessageThread (std::function<void()> task);
+    bool runWindowCommand (const ReplayScript::Command& command);
+
+    ReplayScript script;
+    MainComponent& component;
+    std::function<void (bool)> onFinished;
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> failed { false };
+    std::thread feeder;
+};
+} // namespace Corvane

@@ -1,0 +1,253 @@
+#include "ReplayScript.h"
+
+namespace Corvane
+{
+namespace
+{
+struct LineReader
+{
+    juce::String::CharPointerType p;
+
+    void skipSpace()
+    {
+        while (*p == ' ' || *p == '\t' || *p == '\r')
+            ++p;
+    }
+
+    bool atEnd()
+    {
+        skipSpace();
+        return p.isEmpty();
+    }
+
+    juce::String word()
+    {
+        skipSpace();
+        auto start = p;
+        while (! p.isEmpty() && *p != ' ' && *p != '\t' && *p != '\r')
+            ++p;
+        return juce::String (start, p);
+    }
+
+    juce::String rest()
+    {
+        skipSpace();
+        return juce::String (p).trimEnd();
+    }
+
+    /** Reads "..." with \" and \\ escapes; false when the quotes are not well formed. */
+    bool quoted (juce::String& out)
+    {
+        skipSpace();
+        if (*p != '"')
+            return false;
+        ++p;
+
+        juce::String result;
+        while (! p.isEmpty())
+        {
+            auto c = *p;
+            ++p;
+
+            if (c == '"')
+            {
+                out = result;
+                return p.isEmpty() || *p == ' ' || *p == '\t' || *p == '\r';
+            }
+
+            if (c == '\\')
+            {
+                if (*p != '"' && *p != '\\')
+                    return false;
+                c = *p;
+                ++p;
+            }
+
+            result += juce::String::charToString (c);
+        }
+
+        return false;
+    }
+};
+
+bool parseTime (const juce::String& token, juce::int64& out)
+{
+    if (token.isEmpty() || token.length() > 15 || ! token.containsOnly ("0123456789"))
+        return false;
+    out = token.getLargeIntValue();
+    return true;
+}
+
+bool parseHexByte (const juce::String& token, int& out)
+{
+    if (token.isEmpty() || token.length() > 2 || ! token.containsOnly ("0123456789abcdefABCDEF"))
+        return false;
+    out = token.getHexValue32();
+    return true;
+}
+
+/** Checks that bytes are one complete message as an input delivers it; returns an error text
+    or an empty string. */
+juce::String checkMessage (const std::vector<juce::uint8>& bytes)
+{
+    if (bytes.empty())
+        return "no MIDI bytes";
+
+    const auto status = bytes.front();
+    const auto expected = ReplayScript::expectedMessageLength (status);
+
+    if (expected == 0)
+        return "0x" + juce::String::toHexString (static_cast<int> (status)).toUpperCase() + " is not a status byte that starts a message";
+
+    for (size_t i = 1; i < bytes.size(); ++i)
+    {
+        const auto isSysExEnd = expected < 0 && i == bytes.size() - 1 && bytes[i] == 0xF7;
+        if (bytes[i] >= 0x80 && ! isSysExEnd)
+            return "byte " + juce::String (static_cast<int> (i + 1)) + " is not a data byte";
+    }
+
+    if (expected < 0)
+    {
+        if (bytes.size() < 2 || bytes.back() != 0xF7)
+            return "a SysEx message must end with F7";
+        return {};
+    }
+
+    if (static_cast<int> (bytes.size()) != expected)
+        return "status 0x" + juce::String::toHexString (static_cast<int> (status)).toUpperCase() + " needs "
+               + juce::String (expected) + " bytes, got " + juce::String (static_cast<int> (bytes.size()));
+
+    return {};
+}
+} // namespace
+
+int ReplayScript::expectedMessageLength (juce::uint8 status) noexcept
+{
+    if (status < 0x80)
+        return 0;
+
+    if (status < 0xF0)
+    {
+        const auto kind = status & 0xF0;
+        return kind == 0xC0 || kind == 0xD0 ? 2 : 3;
+    }
+
+    switch (status)
+    {
+        case 0xF0: return -1;
+        case 0xF1: return 2;
+        case 0xF2: return 3;
+        case 0xF3: return 2;
+        case 0xF7: return 0;
+        default:   return 1; // F4, F5, F6 and the real-time bytes F8..FF
+    }
+}
+
+std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce::String& error)
+{
+    ReplayScript script;
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    juce::int64 lastTime = 0;
+    bool sawTimedLine = false;
+
+    for (int index = 0; index < lines.size(); ++index)
+    {
+        const auto lineNumber = index + 1;
+        const auto fail = [&] (const juce::String& why)
+        {
+            error = "line " + juce::String (lineNumber) + ": " + why;
+            return std::optional<ReplayScript>();
+        };
+
+        const auto line = lines[index].trim();
+        if (line.isEmpty() || line.startsWithChar ('#'))
+            continue;
+
+        LineReader reader { line.getCharPointer() };
+        const auto first = reader.word();
+
+        if (first == "device")
+        {
+            if (sawTimedLine)
+                return fail ("devices must be declared before the first timed line");
+
+            Device device;
+            if (! reader.quoted (device.name))
+                return fail ("expected a quoted device name");
+
+            device.identifier = reader.rest();
+            if (device.identifier.isEmpty())
+                return fail ("expected a device identifier");
+
+            script.devices.push_back (device);
+            continue;
+        }
+
+        Command command;
+        command.lineNumber = lineNumber;
+
+        if (! parseTime (first, command.timeMs))
+            return fail ("unknown command '" + first + "'");
+
+        if (sawTimedLine && command.timeMs < lastTime)
+            return fail ("time " + juce::String (command.timeMs) + " is earlier than the line before (" + juce::String (lastTime) + ")");
+
+        sawTimedLine = true;
+        lastTime = command.timeMs;
+
+        reader.skipSpace();
+        if (*reader.p == '"')
+        {
+            if (! reader.quoted (command.deviceName))
+                return fail ("malformed quoted device name");
+
+            std::vector<juce::uint8> bytes;
+            while (! reader.atEnd())
+            {
+                const auto token = reader.word();
+                int value = 0;
+                if (! parseHexByte (token, value))
+                    return fail ("'" + token + "' is not a hex byte");
+                bytes.push_back (static_cast<juce::uint8> (value));
+            }
+
+            const auto problem = checkMessage (bytes);
+            if (problem.isNotEmpty())
+                return fail (problem);
+
+            command.kind = Command::Kind::message;
+            command.message = juce::MidiMessage (bytes.data(), static_cast<int> (bytes.size()), static_cast<double> (command.timeMs) / 1000.0);
+        }
+        else
+        {
+            const auto verb = reader.word();
+
+            if (verb == "snapshot")
+            {
+                command.kind = Command::Kind::snapshot;
+                command.argument = reader.rest();
+                if (command.argument.isEmpty())
+                    return fail ("snapshot needs a file name");
+            }
+            else if (verb == "menu")
+            {
+                const auto id = reader.word();
+                if (id.isEmpty() || ! id.containsOnly ("0123456789") || id.length() > 9 || ! reader.atEnd())
+                    return fail ("menu needs one numeric command id");
+                command.kind = Command::Kind::menu;
+                command.menuId = id.getIntValue();
+            }
+            else
+            {
+                return fail ("unknown command '" + verb + "'");
+            }
+        }
+
+        script.commands.push_back (std::move (command));
+    }
+
+    return script;
+}
+} // namespace Corvane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+#include <vector>
+
+namespace Corvane
+{
+/** A replay script, parsed and checked in full before anything is played.
+
+    One command per line; blank lines and lines starting with '#' are ignored:
+        device "<name>" <identifier>        declares an input (before the first timed line)
+        <ms> "<device name>" <hex bytes>    one MIDI message from that device
+        <ms> snapshot <file.png>            a PNG of the main window's content
+        <ms> menu <id>                      selects a menu command by its id
+    Times are milliseconds from the start and never decrease.
+*/
+struct ReplayScript final
+{
+    struct Device
+    {
+        juce::String name;
+        juce::String identifier;
+    };
+
+    struct Command
+    {
+        enum class Kind
+        {
+            message,
+            snapshot,
+            menu
+        };
+
+        Kind kind = Kind::message;
+        int lineNumber = 0;
+        juce::int64 timeMs = 0;
+        juce::String deviceName;   // message
+        juce::MidiMessage message; // message, time-stamped with timeMs / 1000 seconds
+        juce::String argument;     // snapshot file
+        int menuId = 0;            // menu
+    };
+
+    std::vector<Device> devices;
+    std::vector<Command> commands;
+
+    /** Parses a whole script. On failure returns nothing and sets error to a text that
+        starts with "line N: ". */
+    static std::optional<ReplayScript> parse (const juce::String& text, juce::String& error);
+
+    /** The number of bytes a complete message starting with this status byte has, or 0 when
+        the status byte is not one a device input delivers on its own (data bytes, 0xF7). For
+        SysEx (0xF0) returns -1: its length runs to the 0xF7. */
+    static int expectedMessageLength (juce::uint8 status) noexcept;
+};
+} // namespace Corvane
