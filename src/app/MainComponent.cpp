@@ -114,21 +114,43 @@ void MainComponent::resized()
 }
 
 //==============================================================================
-bool MainComponent::shouldProcessMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+MainComponent::MidiDeviceChannelState& MainComponent::findOrAddChannelState (const juce::String& deviceName, bool& added)
 {
-    for (const auto& state : deviceChannelStates)
+    for (auto& state : deviceChannelStates)
     {
         if (state.deviceName == deviceName)
         {
-            const auto channel = message.getChannel();
-            return channel >= 1 && channel <= 16 ? state.channelEnabled[channel - 1] : true;
+            added = false;
+            return state;
         }
     }
 
     MidiDeviceChannelState state;
     state.deviceName = deviceName;
     deviceChannelStates.add (state);
-    return true;
+    added = true;
+    return deviceChannelStates.getReference (deviceChannelStates.size() - 1);
+}
+
+bool MainComponent::shouldProcessMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    bool added = false;
+    const auto& state = findOrAddChannelState (deviceName, added);
+
+    if (added)
+        return true;
+
+    const auto channel = message.getChannel();
+    return channel >= 1 && channel <= 16 ? state.channelEnabled[channel - 1] : true;
+}
+
+void MainComponent::setDeviceChannelEnabled (const juce::String& deviceName, int channel, bool shouldBeEnabled)
+{
+    if (channel < 1 || channel > 16)
+        return;
+
+    bool added = false;
+    findOrAddChannelState (deviceName, added).channelEnabled[channel - 1] = shouldBeEnabled;
 }
 
 void MainComponent::drainIntake()

@@ -69,6 +69,10 @@ public:
     void routeMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     void triggerMidiActivity (const juce::String& deviceName);
 
+    /** Switches one MIDI channel (1..16) of a device on or off in the filter; a device not
+        seen before gets its entry here. */
+    void setDeviceChannelEnabled (const juce::String& deviceName, int channel, bool shouldBeEnabled);
+
     /** True while messages received or added are still waiting for their hand-off. */
     bool hasPendingMidi() const noexcept;
 
@@ -103,6 +107,7 @@ private:
         juce::String deviceName;
     };
 
+    MidiDeviceChannelState& findOrAddChannelState (const juce::String& deviceName, bool& added);
     void drainIntake();
     void runPendingDispatches();
     void dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);

@@ -216,6 +216,12 @@ void MidiLogger::logMessage (const juce::MidiMessage& message, double timestamp)
     }
 }
 
+size_t MidiLogger::getNumPendingLines()
+{
+    std::lock_guard<std::mutex> lock (bufferMutex);
+    return pendingMessages.size();
+}
+
 void MidiLogger::timerCallback()
 {
     bool pending = false;

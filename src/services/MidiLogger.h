@@ -54,6 +54,9 @@ public:
     /** True when the log file was opened; without it lines are formatted but not kept. */
     bool hasOpenFile() const noexcept { return fileOpen; }
 
+    /** Lines formatted but not yet handed to a writer. */
+    size_t getNumPendingLines();
+
     /** The banner that starts every log. */
     static juce::String makeBanner (juce::Time time);
 

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Corvane and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --target Corvane
+
+exec build/Corvane_artefacts/RelWithDebInfo/Corvane

@@ -1,0 +1,206 @@
+#include "TestHelpers.h"
+
+#include <app/MainComponent.h>
+#include <devices/DeclaredMidiDeviceList.h>
+
+#include <thread>
+
+namespace Corvane
+{
+namespace
+{
+struct Delivered
+{
+    juce::MidiMessage message;
+    juce::String device;
+};
+
+struct RecordingObserver final : MainComponent::DispatchObserver
+{
+    void midiMessageDispatched (const juce::MidiMessage& message, const juce::String& device) override
+    {
+        if (throwOnCall == static_cast<int> (seen.size()))
+        {
+            seen.push_back ({ message, device });
+            throw std::runtime_error ("consumer failure");
+        }
+
+        seen.push_back ({ message, device });
+    }
+
+    std::vector<Delivered> seen;
+    int throwOnCall = -1;
+};
+
+class MainComponentIntakeTest : public TestSupport::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        auto devices = std::make_unique<DeclaredMidiDeviceList>();
+        devices->declareDevice ("Keys", "keys-id", true);
+        component = std::make_unique<MainComponent> (std::move (devices));
+        component->addDispatchObserver (&observer);
+    }
+
+    void TearDown() override
+    {
+        if (component != nullptr)
+            component->removeDispatchObserver (&observer);
+        component.reset();
+        TempHomeTest::TearDown();
+    }
+
+    void receive (std::initializer_list<int> bytes, const juce::String& device)
+    {
+        std::vector<juce::uint8> raw;
+        for (auto b : bytes)
+            raw.push_back (static_cast<juce::uint8> (b));
+        component->getMidiInputCallback().receive (juce::MidiMessage (raw.data(), static_cast<int> (raw.size())), device);
+    }
+
+    bool settle() { return TestSupport::runMessageLoopUntil ([this] { return ! component->hasPendingMidi(); }); }
+
+    juce::StringArray logLines()
+    {
+        component.reset();
+        juce::StringArray lines;
+        lines.addLines (work.getChildFile ("MidiTraffic.log").loadFileAsString().trimEnd());
+        return lines;
+    }
+
+    RecordingObserver observer;
+    std::unique_ptr<MainComponent> component;
+};
+
+TEST_F (MainComponentIntakeTest, FirstMessageFromAnUnknownDeviceGetsAnAllOnEntryAndIsDelivered)
+{
+    receive ({ 0x95, 60, 100 }, "Never Seen");
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (component->getDeviceChannelStates().size(), 1);
+    const auto& state = component->getDeviceChannelStates().getReference (0);
+    EXPECT_EQ (state.deviceName, "Never Seen");
+    for (auto enabled : state.channelEnabled)
+        EXPECT_TRUE (enabled);
+
+    ASSERT_EQ (observer.seen.size(), 1u);
+    EXPECT_EQ (observer.seen[0].device, "Never Seen");
+    EXPECT_TRUE (observer.seen[0].message.isNoteOn());
+}
+
+TEST_F (MainComponentIntakeTest, TheChannelFilterDropsOnlyDisabledChannelsOfThatDevice)
+{
+    component->setDeviceChannelEnabled ("Keys", 10, false);
+
+    receive ({ 0x99, 36, 100 }, "Keys");      // channel 10: dropped
+    receive ({ 0x90, 60, 100 }, "Keys");      // channel 1
+    receive ({ 0x99, 38, 100 }, "Drums");     // channel 10 of another device
+    receive ({ 0xF8 }, "Keys");               // clock: no channel
+    receive ({ 0xF0, 0x7E, 0x01, 0xF7 }, "Keys");
+    receive ({ 0xFE }, "Keys");
+    receive ({ 0xFA }, "Keys");
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (observer.seen.size(), 6u);
+    EXPECT_EQ (observer.seen[0].message.getNoteNumber(), 60);
+    EXPECT_EQ (observer.seen[1].device, "Drums");
+    EXPECT_TRUE (observer.seen[2].message.isMidiClock());
+    EXPECT_TRUE (observer.seen[3].message.isSysEx());
+    EXPECT_TRUE (observer.seen[5].message.isMidiStart());
+
+    const auto lines = logLines();
+    EXPECT_EQ (lines.size(), 7); // banner + six
+    EXPECT_FALSE (lines.joinIntoString ("\n").contains ("Note On: 36"));
+}
+
+TEST_F (MainComponentIntakeTest, InputsWithTheSameDisplayNameShareOneEntry)
+{
+    receive ({ 0x90, 60, 100 }, "Twin");
+    receive ({ 0x91, 61, 100 }, "Twin");
+    receive ({ 0x90, 62, 100 }, "Other");
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (component->getDeviceChannelStates().size(), 2);
+    EXPECT_EQ (component->getDeviceChannelStates()[0].deviceName, "Twin");
+    EXPECT_EQ (component->getDeviceChannelStates()[1].deviceName, "Other");
+
+    component->setDeviceChannelEnabled ("Twin", 2, false);
+    receive ({ 0x91, 63, 100 }, "Twin");
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (observer.seen.size(), 3u);
+}
+
+TEST_F (MainComponentIntakeTest, AThrowingConsumerEndsOnlyThatMessage)
+{
+    observer.throwOnCall = 0;
+
+    receive ({ 0x90, 60, 100 }, "Keys");
+    receive ({ 0x90, 61, 100 }, "Keys");
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (observer.seen.size(), 2u);
+    EXPECT_EQ (observer.seen[1].message.getNoteNumber(), 61);
+
+    // The logger comes before the failing consumer, so both lines are in the log.
+    const auto lines = logLines();
+    ASSERT_EQ (lines.size(), 3);
+    EXPECT_TRUE (lines[2].contains ("Note On: 61"));
+}
+
+TEST_F (MainComponentIntakeTest, MessagesFromSeveralThreadsKeepTheirOrderPerDevice)
+{
+    constexpr int perThread = 2000;
+
+    const auto feed = [this] (const char* device, int status)
+    {
+        for (int i = 0; i < perThread; ++i)
+            receive ({ status, i & 0x7F, (i >> 7) + 1 }, device);
+    };
+
+    std::thread a (feed, "A", 0x90);
+    std::thread b (feed, "B", 0x91);
+
+    // The message thread keeps draining while the inputs are busy.
+    TestSupport::runMessageLoopUntil ([&] { return observer.seen.size() >= 2u * perThread; }, 20000);
+    a.join();
+    b.join();
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (observer.seen.size(), 2u * perThread);
+
+    int nextA = 0, nextB = 0;
+    for (const auto& d : observer.seen)
+    {
+        const auto index = d.message.getNoteNumber() + ((d.message.getVelocity() - 1) << 7);
+        auto& next = d.device == "A" ? nextA : nextB;
+        ASSERT_EQ (index, next) << d.device;
+        ++next;
+    }
+}
+
+TEST_F (MainComponentIntakeTest, InTheLogViewMessagesAreStillLogged)
+{
+    component->setViewMode (MainComponent::ViewMode::Log);
+    receive ({ 0x90, 64, 90 }, "Keys");
+    ASSERT_TRUE (settle());
+
+    const auto lines = logLines();
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_TRUE (lines[1].endsWith ("Note On: 64 (E4) Vel=90 Ch=1 (Channel: 1)"));
+}
+
+TEST_F (MainComponentIntakeTest, PostedHandOffsDeliveredAfterDestructionDoNothing)
+{
+    receive ({ 0x90, 60, 100 }, "Keys");              // intake hand-off posted, not yet run
+    component->addMidiMessage (juce::MidiMessage::noteOn (1, 62, 0.5f), "Keys"); // dispatch posted
+    EXPECT_TRUE (component->hasPendingMidi());
+
+    component.reset();
+
+    TestSupport::drainMessageLoop();
+    EXPECT_TRUE (observer.seen.empty());
+}
+
+} // namespace
+} // namespace Corvane

@@ -1,0 +1,149 @@
+#include "TestHelpers.h"
+
+#include <app/MainComponent.h>
+#include <devices/DeclaredMidiDeviceList.h>
+
+namespace Corvane
+{
+namespace
+{
+class SettingsFileTest : public TestSupport::TempHomeTest
+{
+protected:
+    juce::File settingsFile() const { return appDataFolder().getChildFile ("settings.xml"); }
+
+    void writeSettings (const juce::String& text)
+    {
+        appDataFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithText (text));
+    }
+
+    /** Builds a main component over declared devices and returns what it asked of them. */
+    std::vector<DeclaredMidiDeviceList::Request> startWith (std::function<void (DeclaredMidiDeviceList&)> declare = {})
+    {
+        auto devices = std::make_unique<DeclaredMidiDeviceList>();
+        if (declare)
+            declare (*devices);
+        deviceList = devices.get();
+        component = std::make_unique<MainComponent> (std::move (devices));
+        return deviceList->getRequests();
+    }
+
+    std::unique_ptr<juce::XmlElement> stopAndRead()
+    {
+        component.reset();
+        return juce::XmlDocument::parse (settingsFile());
+    }
+
+    DeclaredMidiDeviceList* deviceList = nullptr;
+    std::unique_ptr<MainComponent> component;
+};
+
+juce::StringArray identifiersOf (const std::vector<DeclaredMidiDeviceList::Request>& requests)
+{
+    juce::StringArray ids;
+    for (const auto& r : requests)
+    {
+        EXPECT_TRUE (r.enable);
+        ids.add (r.identifier);
+    }
+    return ids;
+}
+
+TEST_F (SettingsFileTest, EnablesEveryListedIdentifierInOrderIncludingAnEmptyOne)
+{
+    writeSettings (R"(<?xml version="1.0" encoding="UTF-8"?><CorvaneSettings enabledMidiDevices="alpha;;beta"/>)");
+
+    const auto requests = startWith ([] (DeclaredMidiDeviceList& d)
+    {
+        d.declareDevice ("Alpha", "alpha", false);
+        d.declareDevice ("Beta", "beta", false);
+    });
+
+    EXPECT_EQ (identifiersOf (requests), (juce::StringArray { "alpha", "", "beta" }));
+    EXPECT_TRUE (deviceList->isInputEnabled ("alpha"));
+    EXPECT_TRUE (deviceList->isInputEnabled ("beta"));
+    EXPECT_TRUE (component->getCustomLogFilePath().isEmpty());
+}
+
+TEST_F (SettingsFileTest, TheRootElementNameIsNotChecked)
+{
+    writeSettings (R"(<OtherSettings enabledMidiDevices="x1" customLogFilePath="/tmp/elsewhere.log"/>)");
+    const auto requests = startWith();
+
+    EXPECT_EQ (identifiersOf (requests), (juce::StringArray { "x1" }));
+    EXPECT_EQ (component->getCustomLogFilePath(), "/tmp/elsewhere.log");
+}
+
+TEST_F (SettingsFileTest, MissingMalformedOrEmptyFilesEnableNothing)
+{
+    const char* const contents[] = { nullptr,
+                                     "<CorvaneSettings enabledMidiDevices=\"a\"><Broken></CorvaneSettings>",
+                                     "<CorvaneSettings enabledMidiDevices=\"a",
+                                     "not xml at all",
+                                     "" };
+
+    for (const auto* text : contents)
+    {
+        SCOPED_TRACE (text != nullptr ? text : "(no file)");
+        settingsFile().deleteFile();
+        if (text != nullptr)
+            writeSettings (text);
+
+        EXPECT_TRUE (startWith().empty());
+        EXPECT_TRUE (component->getCustomLogFilePath().isEmpty());
+        component.reset();
+    }
+}
+
+TEST_F (SettingsFileTest, SavingWithNothingEnabledWritesAnEmptyListAndNoPath)
+{
+    ASSERT_FALSE (appDataFolder().exists());
+    startWith ([] (DeclaredMidiDeviceList& d) { d.declareDevice ("Alpha", "alpha", false); });
+
+    const auto xml = stopAndRead();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "CorvaneSettings");
+    EXPECT_TRUE (xml->hasAttribute ("enabledMidiDevices"));
+    EXPECT_EQ (xml->getStringAttribute ("enabledMidiDevices"), "");
+    EXPECT_FALSE (xml->hasAttribute ("customLogFilePath"));
+    EXPECT_EQ (xml->getNumChildElements(), 0);
+}
+
+TEST_F (SettingsFileTest, SavesEnabledAvailableInputsInListOrderAndDropsAbsentOnes)
+{
+    writeSettings (R"(<CorvaneSettings enabledMidiDevices="gone;gamma;alpha" customLogFilePath="/x/traffic.log"/>)");
+
+    startWith ([] (DeclaredMidiDeviceList& d)
+    {
+        d.declareDevice ("Alpha", "alpha", false);
+        d.declareDevice ("Beta", "beta", false);
+        d.declareDevice ("Gamma", "gamma", false);
+    });
+
+    const auto xml = stopAndRead();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("enabledMidiDevices"), "alpha;gamma");
+    EXPECT_EQ (xml->getStringAttribute ("customLogFilePath"), "/x/traffic.log");
+}
+
+TEST_F (SettingsFileTest, ASavedLogPathReplacesTheDefaultLogBeforeAnythingIsLogged)
+{
+    const auto custom = work.getChildFile ("custom").getChildFile ("traffic.log");
+    writeSettings ("<CorvaneSettings enabledMidiDevices=\"\" customLogFilePath=\"" + custom.getFullPathName() + "\"/>");
+
+    startWith();
+    ASSERT_NE (component->getMidiLogger(), nullptr);
+    EXPECT_EQ (component->getMidiLogger()->logFile, custom);
+
+    component->getMidiInputCallback().receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return ! component->hasPendingMidi(); }));
+    component.reset();
+
+    juce::StringArray lines;
+    lines.addLines (custom.loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_TRUE (lines[1].contains ("Note On: 60 (C4)"));
+}
+} // namespace
+} // namespace Corvane

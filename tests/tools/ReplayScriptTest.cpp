@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <ReplayScript.h>
+
+namespace Corvane
+{
+namespace
+{
+TEST (ReplayScript, ParsesDevicesMessagesAndWindowCommands)
+{
+    const auto text = R"(# a capture
+device "Keys" usb-keys-1
+device "Pad \"X\" \\ 2" pad-2
+
+0 "Keys" 90 3C 64
+0 "Keys" 80 3c 00
+15 "Pad \"X\" \\ 2" F0 7E 7F 06 01 F7
+20 "Keys" F8
+250 snapshot shots/after burst.png
+300 menu 101
+)";
+
+    juce::String error;
+    const auto script = ReplayScript::parse (text, error);
+    ASSERT_TRUE (script.has_value()) << error;
+
+    ASSERT_EQ (script->devices.size(), 2u);
+    EXPECT_EQ (script->devices[1].name, "Pad \"X\" \\ 2");
+    EXPECT_EQ (script->devices[1].identifier, "pad-2");
+
+    ASSERT_EQ (script->commands.size(), 6u);
+    const auto& first = script->commands[0];
+    EXPECT_EQ (first.lineNumber, 5);
+    EXPECT_EQ (first.deviceName, "Keys");
+    EXPECT_TRUE (first.message.isNoteOn());
+    EXPECT_EQ (first.message.getNoteNumber(), 60);
+
+    const auto& sysex = script->commands[2];
+    EXPECT_EQ (sysex.deviceName, "Pad \"X\" \\ 2");
+    EXPECT_EQ (sysex.message.getRawDataSize(), 6);
+    EXPECT_DOUBLE_EQ (sysex.message.getTimeStamp(), 0.015);
+
+    EXPECT_EQ (script->commands[4].kind, ReplayScript::Command::Kind::snapshot);
+    EXPECT_EQ (script->commands[4].argument, "shots/after burst.png");
+    EXPECT_EQ (script->commands[5].kind, ReplayScript::Command::Kind::menu);
+    EXPECT_EQ (script->commands[5].menuId, 101);
+}
+
+struct BadCase
+{
+    const char* script;
+    const char* errorStart;
+};
+
+TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
+{
+    const BadCase cases[] = {
+        { "0 \"K\" 90 3C", "line 1: status 0x90 needs 3 bytes" },
+        { "0 \"K\" 90 3C 64 01", "line 1: status 0x90 needs 3 bytes" },
+        { "\n0 \"K\" C0 05 06", "line 2: status 0xC0 needs 2 bytes" },
+        { "0 \"K\" 3C 64", "line 1: 0x3C is not a status byte" },
+        { "0 \"K\" F7", "line 1: 0xF7 is not a status byte" },
+        { "0 \"K\" 90 3C GG", "line 1: 'GG' is not a hex byte" },
+        { "0 \"K\" 90 3C 164", "line 1: '164' is not a hex byte" },
+        { "0 \"K\" 90 3C 80", "line 1: byte 3 is not a data byte" },
+        { "0 \"K\" F0 01 02", "line 1: a SysEx message must end with F7" },
+        { "0 \"K\" F0 01 F7 02", "line 1: byte 3 is not a data byte" },
+        { "0 \"K\"", "line 1: no MIDI bytes" },
+        { "0 \"K 90 3C 64", "line 1: malformed quoted device name" },
+        { "0 \"K\\n\" F8", "line 1: malformed quoted device name" },
+        { "10 \"K\" F8\n5 \"K\" F8", "line 2: time 5 is earlier" },
+        { "-1 \"K\" F8", "line 1: unknown command '-1'" },
+        { "play \"K\" F8", "line 1: unknown command 'play'" },
+        { "0 jump 5", "line 1: unknown command 'jump'" },
+        { "0 snapshot", "line 1: snapshot needs a file name" },
+        { "0 menu x", "line 1: menu needs one numeric command id" },
+        { "0 \"K\" F8\ndevice \"K\" k", "line 2: devices must be declared before" },
+        { "device K k", "line 1: expected a quoted device name" },
+        { "device \"K\"", "line 1: expected a device identifier" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        juce::String error;
+        EXPECT_FALSE (ReplayScript::parse (c.script, error).has_value());
+        EXPECT_TRUE (error.startsWith (c.errorStart)) << error;
+    }
+}
+
+TEST (ReplayScript, KnowsTheLengthOfEveryStatus)
+{
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0x7F), 0);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0x80), 3);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xAF), 3);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xC3), 2);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xD0), 2);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xE5), 3);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xF0), -1);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xF1), 2);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xF2), 3);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xF3), 2);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xF6), 1);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xF7), 0);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xF8), 1);
+    EXPECT_EQ (ReplayScript::expectedMessageLength (0xFF), 1);
+}
+} // namespace
+} // namespace Corvane

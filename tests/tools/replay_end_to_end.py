@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""End-to-end checks of corvane-replay: the real main window plays a script, and the files
+Corvane writes (traffic log, settings, snapshots) are checked afterwards."""
+
+import os
+import re
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+REPLAY = None
+
+
+def run_replay(folder, script_text, timeout=240):
+    home = os.path.join(folder, "home")
+    os.makedirs(home, exist_ok=True)
+    script = os.path.join(folder, "script.txt")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(script_text)
+    env = dict(os.environ, HOME=home)
+    env.pop("XDG_CONFIG_HOME", None)
+    return subprocess.run([REPLAY, "script.txt"], cwd=folder, env=env, capture_output=True,
+                          text=True, timeout=timeout)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    assert head[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    return struct.unpack(">II", head[16:24])
+
+
+def log_lines(folder):
+    with open(os.path.join(folder, "MidiTraffic.log"), encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
+class ReplayEndToEnd(unittest.TestCase):
+    def test_three_devices_are_logged_in_order_with_snapshots_and_settings(self):
+        devices = [("Keys", "usb-keys"), ("Drum \"Pad\"", "usb-pads"), ("Clock Box", "din-clock")]
+        lines = [f'device "{name.replace(chr(34), chr(92) + chr(34))}" {ident}' for name, ident in devices]
+        expected = []
+        for i in range(300):
+            t = i * 2
+            kind = i % 3
+            if kind == 0:
+                note = 36 + i % 48
+                lines.append(f'{t} "Keys" 90 {note:02X} 64')
+                expected.append(f"Note On: {note} ")
+            elif kind == 1:
+                lines.append(f'{t} "Drum \\"Pad\\"" 99 {i % 128:02X} 00')
+                expected.append(f"Note Off: {i % 128} Velocity: 0 (Channel: 10)")
+            else:
+                lines.append(f'{t} "Clock Box" F8')
+                expected.append("MIDI Clock - ")
+            if i == 150:
+                lines.append(f"{t} snapshot shots/middle.png")
+        lines.append("700 snapshot shots/end.png")
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+
+            log = log_lines(folder)
+            self.assertRegex(log[0], r"^=== Corvane Log Started: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d ===$")
+            self.assertEqual(len(log), 301)
+            stamp = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (.*) \(Channel: \d+\)$")
+            for line, want in zip(log[1:], expected):
+                match = stamp.match(line)
+                self.assertIsNotNone(match, line)
+                self.assertIn(want, line)
+
+            for shot in ("shots/middle.png", "shots/end.png"):
+                width, height = png_size(os.path.join(folder, shot))
+                self.assertGreaterEqual(width, 600)
+                self.assertGreaterEqual(height, 300)
+
+            settings = os.path.join(folder, "home", ".config", "Corvane", "settings.xml")
+            with open(settings, encoding="utf-8") as f:
+                text = f.read()
+            self.assertIn("<CorvaneSettings", text)
+            self.assertIn('enabledMidiDevices="usb-keys;usb-pads;din-clock"', text)
+
+    def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
+        script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, script)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("line 2", result.stderr)
+            self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")))
+
+    def test_view_menu_commands_run_on_the_message_thread(self):
+        script = '0 "Keys" 90 3C 64\n10 menu 101\n20 "Keys" 80 3C 00\n30 menu 100\n40 menu 999\n'
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, script)
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertEqual(len(log_lines(folder)), 3)
+
+
+if __name__ == "__main__":
+    REPLAY = sys.argv.pop(1)
+    unittest.main(verbosity=2)
