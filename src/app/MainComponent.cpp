@@ -58,6 +58,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     deviceManager.initialiseWithDefaultDevices (0, 0);
     deviceList = devices != nullptr ? std::move (devices)
                                     : std::make_unique<AudioDeviceManagerMidiDeviceList> (deviceManager);
+    settingsManager.setAudioDeviceManager (&deviceManager);
 
     loadSettings();
 
@@ -69,6 +70,10 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     setSize (800, 800);
 
     midiInputCallback = std::make_unique<MidiInputCallback> (*this);
+
+    cascadeDisplay = std::make_unique<CascadeModeVisualDisplay> (settingsManager, *midiLogger);
+    cascadeDisplay->setWindowName ("MAIN");
+    addAndMakeVisible (*cascadeDisplay);
     deviceManager.addMidiInputDeviceCallback ({}, midiInputCallback.get());
 
     appleMenuExtras.addItem (settingsItem, "Settings...");
@@ -83,6 +88,9 @@ MainComponent::~MainComponent()
     deviceManager.removeMidiInputDeviceCallback ({}, midiInputCallback.get());
 
     setLookAndFeel (nullptr);
+
+    if (cascadeDisplay != nullptr)
+        cascadeDisplay->setActive (false);
 
 #if JUCE_MAC
     juce::MenuBarModel::setMacMainMenu (nullptr, nullptr, {});
@@ -111,6 +119,10 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::resized()
 {
+    const auto full = getLocalBounds();
+
+    if (cascadeDisplay != nullptr)
+        cascadeDisplay->setBounds (currentViewMode == ViewMode::Cascade ? full : juce::Rectangle<int>());
 }
 
 //==============================================================================
@@ -237,6 +249,9 @@ void MainComponent::dispatchMidiMessage (const juce::MidiMessage& message, const
 
 void MainComponent::routeMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
 {
+    if (cascadeDisplay != nullptr)
+        cascadeDisplay->addMessage (message, deviceName);
+
     notifyDispatchObservers (message, deviceName);
 }
 
@@ -366,8 +381,25 @@ void MainComponent::setViewMode (ViewMode mode)
 
     currentViewMode = mode;
 
-    if (mode == ViewMode::Cascade && midiLogger != nullptr)
-        midiLogger->forceBpmRecalculationState();
+    if (mode == ViewMode::Log)
+    {
+        if (cascadeDisplay != nullptr)
+        {
+            cascadeDisplay->setActive (false);
+            cascadeDisplay->setVisible (false);
+        }
+    }
+    else
+    {
+        if (cascadeDisplay != nullptr)
+        {
+            cascadeDisplay->setVisible (true);
+            cascadeDisplay->setActive (true);
+        }
+
+        if (midiLogger != nullptr)
+            midiLogger->forceBpmRecalculationState();
+    }
 
     updateViewMenu();
     resized();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/MidiIntakeQueue.h"
+#include "cascade/CascadeModeVisualDisplay.h"
+#include "cascade/SavedAppearanceSettingsManager.h"
 #include "devices/MidiDeviceList.h"
 #include "services/MidiLogger.h"
 
@@ -96,6 +98,8 @@ public:
     ViewMode getViewMode() const noexcept { return currentViewMode; }
 
     MidiLogger* getMidiLogger() const noexcept { return midiLogger.get(); }
+    CascadeModeVisualDisplay* getCascadeDisplay() const noexcept { return cascadeDisplay.get(); }
+    SavedAppearanceSettingsManager& getSettingsManager() noexcept { return settingsManager; }
     MidiDeviceList& getDeviceList() noexcept { return *deviceList; }
     const juce::String& getCustomLogFilePath() const noexcept { return customLogFilePath; }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
@@ -118,10 +122,14 @@ private:
     std::unique_ptr<MidiLogger> midiLogger;
     juce::AudioDeviceManager deviceManager;
     std::unique_ptr<MidiDeviceList> deviceList;
+    SavedAppearanceSettingsManager settingsManager;
     MidiEngine* midiEngine = nullptr;
     juce::PopupMenu appleMenuExtras;
     juce::Array<MidiDeviceChannelState> deviceChannelStates;
     juce::String customLogFilePath;
+
+    // Views last: they refer to the settings store and the logger, so they go first.
+    std::unique_ptr<CascadeModeVisualDisplay> cascadeDisplay;
 
     // Hand-offs to the message thread. The intake queue is filled by input threads; the
     // dispatch list and its flag belong to the message thread.

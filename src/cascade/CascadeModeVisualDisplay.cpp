@@ -1,0 +1,484 @@
+#include "cascade/CascadeModeVisualDisplay.h"
+
+#include "theme/FontFactory.h"
+
+#include <cmath>
+
+namespace Corvane
+{
+namespace
+{
+constexpr float settledSpacing = 15.0f;
+
+bool isTransportOrClock (const juce::MidiMessage& m) noexcept
+{
+    return m.isMidiClock() || m.isMidiStart() || m.isMidiStop() || m.isMidiContinue();
+}
+
+bool isMpeTimbre (const juce::MidiMessage& m) noexcept
+{
+    return m.isController() && m.getControllerNumber() == 74;
+}
+
+bool mutedBy (const DisplaySettings& s, const juce::MidiMessage& m) noexcept
+{
+    if (m.isNoteOn (false))              return s.muteNoteOn;
+    if (m.isNoteOff (true))              return s.muteNoteOff;
+    if (m.isController())                return m.getControllerNumber() == 74 ? s.muteMpe : s.muteController;
+    if (m.isPitchWheel())                return s.mutePitchBend;
+    if (m.isChannelPressure())           return s.mutePressure;
+    if (m.isAftertouch())                return s.muteMpe;
+    if (m.isProgramChange())             return s.muteProgramChange;
+    if (isTransportOrClock (m))          return s.muteClock;
+    if (m.isSysEx())                     return s.muteSysEx;
+    return false;
+}
+
+juce::Colour colorFor (const DisplaySettings& s, const juce::MidiMessage& m) noexcept
+{
+    if (m.isAftertouch() || isMpeTimbre (m)) return s.mpeColor;
+    if (m.isNoteOn (false))                  return s.noteOnColor;
+    if (m.isNoteOff (true))                  return s.noteOffColor;
+    if (m.isPitchWheel())                    return s.pitchBendColor;
+    if (m.isController())                    return s.controllerColor;
+    if (m.isChannelPressure())               return s.pressureColor;
+    if (m.isProgramChange())                 return s.programChangeColor;
+    if (isTransportOrClock (m))              return s.clockColor;
+    if (m.isSysEx())                         return s.sysExColor;
+    return s.mpeColor;
+}
+
+/** Anchor, flow and font size of one device, looked up once per run of entries of that device. */
+struct GeometryCache
+{
+    explicit GeometryCache (const SavedAppearanceSettingsManager& m) : manager (m) {}
+
+    void lookUp (const juce::String& device)
+    {
+        if (valid && device == name)
+            return;
+
+        const auto& s = manager.getSettings (device);
+        anchorX = s.anchorX;
+        anchorY = s.anchorY;
+        flowX = s.flowX;
+        flowY = s.flowY;
+        fontSize = s.fontSize;
+        name = device;
+        valid = true;
+    }
+
+    const SavedAppearanceSettingsManager& manager;
+    juce::String name;
+    bool valid = false;
+    float anchorX = 0, anchorY = 0, flowX = 0, flowY = 0, fontSize = 12.0f;
+};
+} // namespace
+
+juce::String& CascadeModeVisualDisplay::lastKnownTempoText()
+{
+    static juce::String text ("MIDI Clock - Calculating BPM...");
+    return text;
+}
+
+CascadeModeVisualDisplay::CascadeModeVisualDisplay (SavedAppearanceSettingsManager& sm, MidiLogger& l)
+    : settingsManager (sm), logger (l)
+{
+    lastUpdateTime = clock();
+
+    if (! settingsManager.hasSettings (SavedAppearanceSettingsManager::allName))
+        settingsManager.addSettings (SavedAppearanceSettingsManager::allName, DisplaySettings());
+
+    setSize (800, 600);
+    setFramesPerSecond (30);
+    setOpaque (true);
+    settingsManager.registerDisplay (this);
+    settingsManager.addChangeListener (this);
+}
+
+CascadeModeVisualDisplay::~CascadeModeVisualDisplay()
+{
+    active = false;
+    settingsManager.unregisterDisplay (this);
+    settingsManager.removeChangeListener (this);
+}
+
+void CascadeModeVisualDisplay::setClock (Clock newClock)
+{
+    clock = newClock;
+    lastUpdateTime = clock();
+}
+
+void CascadeModeVisualDisplay::setWindowName (const juce::String& name)
+{
+    windowName = name;
+    repaint();
+}
+
+//==============================================================================
+const DisplaySettings& CascadeModeVisualDisplay::appearanceSource (const juce::String& deviceName) const
+{
+    // With the "ALL" appearance override on, the device's effective record already carries the
+    // "ALL" appearance group, so one look-up serves both cases.
+    return settingsManager.getSettings (deviceName);
+}
+
+bool CascadeModeVisualDisplay::shouldMuteMessage (const juce::MidiMessage& message, const juce::String& deviceName) const
+{
+    return mutedBy (settingsManager.getSettings (deviceName), message);
+}
+
+juce::Colour CascadeModeVisualDisplay::getMessageColor (const juce::MidiMessage& message, const juce::String& deviceName) const
+{
+    return colorFor (settingsManager.getSettings (deviceName), message);
+}
+
+juce::String CascadeModeVisualDisplay::formatMidiMessage (const juce::MidiMessage& m, const juce::String& deviceName)
+{
+    juce::MemoryOutputStream out (256);
+    out << deviceName << " (Ch " << m.getChannel() << "): ";
+
+    if (m.isNoteOn (false))
+        out << "Note On: " << m.getNoteNumber() << " Vel: " << static_cast<int> (m.getVelocity());
+    else if (m.isNoteOff (true))
+        out << "Note Off: " << m.getNoteNumber() << " Vel: " << static_cast<int> (m.getVelocity());
+    else if (m.isPitchWheel())
+        out << "Pitch Bend (Master): " << (m.getPitchWheelValue() - 8192);
+    else if (isMpeTimbre (m))
+        out << "CC 74 (MPE Timbre): Val: " << m.getControllerValue();
+    else if (m.isController())
+        out << "CC: " << m.getControllerNumber() << " Val: " << m.getControllerValue();
+    else if (m.isAftertouch())
+        out << "Poly Aftertouch (Per-Note Pressure): Note " << m.getNoteNumber() << " Val: " << m.getAfterTouchValue();
+    else if (m.isChannelPressure())
+        out << "Pressure (Channel): Val: " << m.getChannelPressureValue();
+    else if (m.isProgramChange())
+        out << "Program Change: " << m.getProgramChangeNumber();
+    else if (m.isMidiClock())
+    {
+        if (appearanceSource (deviceName).displayClockAsBpm)
+        {
+            auto& tempo = lastKnownTempoText();
+
+            if (windowName == "MAIN")
+            {
+                try
+                {
+                    tempo = logger.getCurrentBPMString();
+                }
+                catch (const std::exception&)
+                {
+                }
+            }
+
+            out << tempo;
+        }
+        else
+        {
+            out << "MIDI Clock";
+        }
+    }
+    else if (m.isMidiStart())
+        out << "MIDI Start";
+    else if (m.isMidiStop())
+        out << "MIDI Stop";
+    else if (m.isMidiContinue())
+        out << "MIDI Continue";
+    else if (m.isSysEx())
+        out << "SysEx: " << m.getSysExDataSize() << " bytes";
+    else
+        out << m.getDescription();
+
+    return out.toUTF8();
+}
+
+void CascadeModeVisualDisplay::addMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    if (! active)
+        return;
+
+    const auto& settings = appearanceSource (deviceName);
+
+    if (mutedBy (settings, message))
+        return;
+
+    LogEntry entry;
+    entry.color = colorFor (settings, message);
+    entry.isFading = settings.enableFading;
+    entry.fadeRate = settings.fadeRate;
+    entry.sourceDevice = deviceName;
+
+    // The line height of a plain font is its height.
+    const auto lineHeight = settings.fontSize;
+    const auto shiftX = settings.flowX * lineHeight;
+    const auto shiftY = settings.flowY * lineHeight;
+
+    entry.text = formatMidiMessage (message, deviceName); // may reuse the settings record: read it first
+
+    insertEntry (std::move (entry), shiftX, shiftY, false, false);
+}
+
+void CascadeModeVisualDisplay::addMessageWithoutLogProcessing (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    if (! message.isMidiClock())
+        return;
+
+    const auto& settings = appearanceSource (deviceName);
+    if (settings.muteClock)
+        return;
+
+    LogEntry entry;
+    entry.text = deviceName + " (Ch " + juce::String (message.getChannel()) + "): "
+               + (settings.displayClockAsBpm ? "MIDI Clock - Calculating BPM..." : "MIDI Clock");
+    entry.color = settings.clockColor;
+    entry.isFading = settings.enableFading;
+    entry.fadeRate = settings.fadeRate;
+    entry.sourceDevice = deviceName;
+
+    const auto shiftX = settings.flowX * settings.fontSize;
+    const auto shiftY = settings.flowY * settings.fontSize;
+    const auto allDevices = settingsManager.getSettings (SavedAppearanceSettingsManager::allName).overrideAllPosition;
+
+    insertEntry (std::move (entry), shiftX, shiftY, true, allDevices);
+}
+
+void CascadeModeVisualDisplay::insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices)
+{
+    int shifted = 0;
+
+    for (auto& existing : messages)
+    {
+        if (! allDevices && existing.sourceDevice != entry.sourceDevice)
+            continue;
+
+        if (onlyVisibleRecent)
+        {
+            if (existing.alpha < 0.1f)
+                continue;
+            if (shifted >= 50)
+                break;
+        }
+
+        existing.offsetX += shiftX;
+        existing.offsetY += shiftY;
+        ++shifted;
+    }
+
+    messages.push_front (std::move (entry));
+    trimToCaps();
+    repaint();
+}
+
+void CascadeModeVisualDisplay::trimToCaps()
+{
+    while (messages.size() > static_cast<size_t> (juce::jmax (0, maxVisibleMessages)))
+        messages.pop_back();
+
+    while (messages.size() > maxMessages)
+        messages.pop_back();
+}
+
+//==============================================================================
+void CascadeModeVisualDisplay::update()
+{
+    if (! active)
+        return;
+
+    const auto now = clock();
+    auto dt = static_cast<float> (static_cast<juce::uint32> (now - lastUpdateTime)) / 1000.0f;
+    lastUpdateTime = now;
+    dt = juce::jmin (dt, 0.1f);
+
+    while (messages.size() > static_cast<size_t> (juce::jmax (0, maxVisibleMessages)))
+        messages.pop_back();
+
+    if (! disableDynamicTuning)
+    {
+        if (lastFrameTimeMs >= 17)
+            maxRenderMessages = juce::jmax (50, maxRenderMessages - 5);
+        else if (lastFrameTimeMs <= 9 && maxRenderMessages < maxVisibleMessages)
+            maxRenderMessages = juce::jmin (maxVisibleMessages, maxRenderMessages + 2);
+    }
+
+    // Fade and number, newest first. Devices are few, so a small reused list beats a map.
+    struct DeviceCount
+    {
+        const juce::String* name;
+        size_t count;
+    };
+    thread_local std::vector<DeviceCount> counts;
+    counts.clear();
+
+    bool removedAny = false;
+
+    for (auto& entry : messages)
+    {
+        if (entry.isFading)
+        {
+            entry.alpha -= entry.fadeRate * dt;
+
+            if (entry.alpha <= 0.0f)
+            {
+                removedAny = true;
+                continue;
+            }
+        }
+
+        auto it = std::find_if (counts.begin(), counts.end(), [&] (const DeviceCount& c) { return *c.name == entry.sourceDevice; });
+        if (it == counts.end())
+            it = counts.insert (counts.end(), { &entry.sourceDevice, 0 });
+
+        entry.stackIndex = it->count++;
+    }
+
+    if (removedAny)
+    {
+        messages.erase (std::remove_if (messages.begin(), messages.end(), [] (const LogEntry& e) { return e.isFading && e.alpha <= 0.0f; }),
+                        messages.end());
+        repaint();
+    }
+    else if (! messages.empty())
+    {
+        const auto k = dt * 5.0f;
+        GeometryCache geometry (settingsManager);
+        bool moved = false;
+
+        for (auto& entry : messages)
+        {
+            geometry.lookUp (entry.sourceDevice);
+            const auto index = static_cast<float> (entry.stackIndex);
+            const auto dx = (geometry.flowX * index * settledSpacing - entry.offsetX) * k;
+            const auto dy = (geometry.flowY * index * settledSpacing - entry.offsetY) * k;
+
+            if (std::abs (dx) > 0.01f || std::abs (dy) > 0.01f)
+            {
+                entry.offsetX += dx;
+                entry.offsetY += dy;
+                moved = true;
+            }
+        }
+
+        if (moved)
+            repaint();
+    }
+
+    if (! disableDynamicTuning)
+        lastFrameTimeMs = clock() - now;
+}
+
+void CascadeModeVisualDisplay::paint (juce::Graphics& g)
+{
+    if (! active)
+        return;
+
+    const auto& background = settingsManager.getSettings (windowName.isNotEmpty() ? windowName : SavedAppearanceSettingsManager::allName);
+    g.fillAll (background.backgroundColor);
+
+    const auto renderLimit = juce::jmin (static_cast<size_t> (juce::jmax (0, maxRenderMessages)), messages.size());
+    const auto clip = g.getClipBounds();
+    const auto width = getWidth();
+    const auto height = getHeight();
+
+    if (width <= 10 || height <= 10)
+        return;
+
+    GeometryCache geometry (settingsManager);
+    float fontSize = -1.0f;
+    int rendered = 0;
+
+    for (size_t i = 0; i < renderLimit && i < messages.size(); ++i)
+    {
+        const auto& entry = messages[i];
+
+        if (entry.alpha <= 0.01f)
+            continue;
+
+        geometry.lookUp (entry.sourceDevice);
+        const auto x = geometry.anchorX * static_cast<float> (width) + entry.offsetX;
+        const auto y = geometry.anchorY * static_cast<float> (height) + entry.offsetY;
+
+        if (useVisibilityCulling)
+        {
+            const auto inX = x >= static_cast<float> (clip.getX() - 100) && x < static_cast<float> (clip.getRight() + 100);
+            const auto inY = y >= static_cast<float> (clip.getY() - 100) && y < static_cast<float> (clip.getBottom() + 100);
+            if (! inX || ! inY)
+                continue;
+        }
+
+        if (geometry.fontSize != fontSize)
+        {
+            fontSize = geometry.fontSize;
+            g.setFont (FontFactory::make (fontSize));
+        }
+
+        g.setColour (entry.color.withAlpha (entry.alpha));
+        g.drawText (entry.text, static_cast<int> (x), static_cast<int> (y), width, 30, juce::Justification::centredLeft, false);
+        ++rendered;
+    }
+
+    lastRenderedCount = rendered;
+
+    if (showPerformanceStats)
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (FontFactory::make (12.0f));
+        const auto stats = "Window: " + (windowName.isNotEmpty() ? windowName : juce::String ("MAIN"))
+                         + " | Messages: " + juce::String (static_cast<int> (messages.size()))
+                         + " | Rendered: " + juce::String (rendered)
+                         + " | MaxRender: " + juce::String (maxRenderMessages)
+                         + " | MaxVisible: " + juce::String (maxVisibleMessages)
+                         + " | Frame: " + juce::String (lastFrameTimeMs) + "ms";
+        g.drawText (stats, 10, height - 20, width - 20, 20, juce::Justification::bottomLeft, true);
+    }
+}
+
+void CascadeModeVisualDisplay::resized()
+{
+}
+
+void CascadeModeVisualDisplay::configureRenderingOptions (int maxRender, int maxVisible, bool spatialHashing, bool culling)
+{
+    maxRenderMessages = juce::jlimit (50, 1000, maxRender);
+    maxVisibleMessages = juce::jlimit (10, 1000, maxVisible);
+    useSpatialHashing = spatialHashing;
+    useVisibilityCulling = culling;
+}
+
+void CascadeModeVisualDisplay::setMaxMessages (size_t newMaximum)
+{
+    maxMessages = newMaximum;
+
+    while (messages.size() > maxMessages)
+        messages.pop_back();
+}
+
+void CascadeModeVisualDisplay::clear()
+{
+    messages.clear();
+    repaint();
+}
+
+void CascadeModeVisualDisplay::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != &settingsManager)
+        return;
+
+    const auto& all = settingsManager.getSettings (SavedAppearanceSettingsManager::allName);
+
+    if (all.overrideAllAppearance)
+    {
+        for (auto& entry : messages)
+        {
+            entry.isFading = all.enableFading;
+            entry.fadeRate = all.fadeRate;
+        }
+    }
+
+    repaint();
+}
+
+void CascadeModeVisualDisplay::settingsChanged (const juce::String&)
+{
+    repaint();
+}
+} // namespace Corvane

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "cascade/SavedAppearanceSettingsManager.h"
+#include "services/MidiLogger.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <deque>
+
+namespace Corvane
+{
+/** The "Cascade Mode" view: each message becomes a coloured line at the anchor that pushes
+    the older lines of its device along the flow direction, glides into place and fades out.
+    Animated at 30 frames per second; message thread only. */
+class CascadeModeVisualDisplay final : public juce::AnimatedAppComponent,
+                                       public juce::ChangeListener
+{
+public:
+    struct LogEntry
+    {
+        juce::String text;
+        juce::Colour color;
+        float alpha = 1.0f;
+        juce::String sourceDevice;
+        bool isFading = true;
+        float fadeRate = 0.2f;
+        float offsetX = 0.0f;
+        float offsetY = 0.0f;
+        size_t stackIndex = 0;
+    };
+
+    /** Milliseconds since some fixed start; the animation reads time only through this. */
+    using Clock = juce::uint32 (*)();
+
+    CascadeModeVisualDisplay (SavedAppearanceSettingsManager& settingsManager, MidiLogger& logger);
+    ~CascadeModeVisualDisplay() override;
+
+    // Intake.
+    void addMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    void addMessageWithoutLogProcessing (const juce::MidiMessage& message, const juce::String& deviceName);
+    bool shouldMuteMessage (const juce::MidiMessage& message, const juce::String& deviceName) const;
+    juce::String formatMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    juce::Colour getMessageColor (const juce::MidiMessage& message, const juce::String& deviceName) const;
+    void setActive (bool shouldBeActive) noexcept { active = shouldBeActive; }
+    bool isActive() const noexcept { return active; }
+    void setWindowName (const juce::String& name);
+    const juce::String& getWindowName() const noexcept { return windowName; }
+
+    // Animation and drawing.
+    void update() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void configureRenderingOptions (int maxRender, int maxVisible, bool spatialHashing, bool culling);
+    void setMaxMessages (size_t newMaximum);
+    void clear();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void settingsChanged (const juce::String& name);
+
+    const std::deque<LogEntry>& getMessages() const noexcept { return messages; }
+    int getLastRenderedCount() const noexcept { return lastRenderedCount; }
+    bool isUsingSpatialHashing() const noexcept { return useSpatialHashing; }
+    bool isUsingVisibilityCulling() const noexcept { return useVisibilityCulling; }
+    size_t getMaxMessages() const noexcept { return maxMessages; }
+
+    /** Replaces the millisecond clock (tests drive the animation with their own). */
+    void setClock (Clock newClock);
+
+    /** The tempo text that every cascade display shows for clock, as the main display last
+        fetched it from the traffic log. */
+    static juce::String& lastKnownTempoText();
+
+    juce::uint32 lastFrameTimeMs = 0;
+    int maxRenderMessages = 200;
+    int maxVisibleMessages = 200;
+    bool disableDynamicTuning = false;
+    bool showPerformanceStats = false;
+
+private:
+    const DisplaySettings& appearanceSource (const juce::String& deviceName) const;
+    void insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices);
+    void trimToCaps();
+
+    SavedAppearanceSettingsManager& settingsManager;
+    MidiLogger& logger;
+    std::deque<LogEntry> messages;
+    Clock clock = &juce::Time::getMillisecondCounter;
+    juce::uint32 lastUpdateTime = 0;
+    bool useSpatialHashing = true;
+    bool useVisibilityCulling = true;
+    size_t maxMessages = 1000;
+    juce::String windowName;
+    bool active = true;
+    int lastRenderedCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CascadeModeVisualDisplay)
+};
+} // namespace Corvane

@@ -1,0 +1,286 @@
+#include "cascade/SavedAppearanceSettingsManager.h"
+
+#include "cascade/CascadeModeVisualDisplay.h"
+
+namespace Corvane
+{
+const juce::String SavedAppearanceSettingsManager::allName ("ALL");
+
+void DisplaySettings::copyAppearanceFrom (const DisplaySettings& o) noexcept
+{
+    fontSize = o.fontSize;
+    noteOnColor = o.noteOnColor;
+    noteOffColor = o.noteOffColor;
+    controllerColor = o.controllerColor;
+    pitchBendColor = o.pitchBendColor;
+    pressureColor = o.pressureColor;
+    programChangeColor = o.programChangeColor;
+    clockColor = o.clockColor;
+    sysExColor = o.sysExColor;
+    mpeColor = o.mpeColor;
+    muteNoteOn = o.muteNoteOn;
+    muteNoteOff = o.muteNoteOff;
+    muteController = o.muteController;
+    mutePitchBend = o.mutePitchBend;
+    mutePressure = o.mutePressure;
+    muteProgramChange = o.muteProgramChange;
+    muteClock = o.muteClock;
+    muteSysEx = o.muteSysEx;
+    muteMpe = o.muteMpe;
+    displayClockAsBpm = o.displayClockAsBpm;
+    enableFading = o.enableFading;
+    fadeRate = o.fadeRate;
+    logTextColor = o.logTextColor;
+    logFontSize = o.logFontSize;
+}
+
+void DisplaySettings::copyPositionFrom (const DisplaySettings& o) noexcept
+{
+    anchorX = o.anchorX;
+    anchorY = o.anchorY;
+    flowX = o.flowX;
+    flowY = o.flowY;
+}
+
+bool DisplaySettings::appearanceDiffers (const DisplaySettings& o) const noexcept
+{
+    return fontSize != o.fontSize
+        || noteOnColor != o.noteOnColor || noteOffColor != o.noteOffColor || controllerColor != o.controllerColor
+        || pitchBendColor != o.pitchBendColor || pressureColor != o.pressureColor
+        || programChangeColor != o.programChangeColor || clockColor != o.clockColor || sysExColor != o.sysExColor
+        || mpeColor != o.mpeColor
+        || muteNoteOn != o.muteNoteOn || muteNoteOff != o.muteNoteOff || muteController != o.muteController
+        || mutePitchBend != o.mutePitchBend || mutePressure != o.mutePressure
+        || muteProgramChange != o.muteProgramChange || muteClock != o.muteClock || muteSysEx != o.muteSysEx
+        || muteMpe != o.muteMpe
+        || enableFading != o.enableFading || fadeRate != o.fadeRate || displayClockAsBpm != o.displayClockAsBpm
+        || logTextColor != o.logTextColor || logFontSize != o.logFontSize;
+}
+
+bool DisplaySettings::positionDiffers (const DisplaySettings& o) const noexcept
+{
+    return anchorX != o.anchorX || anchorY != o.anchorY || flowX != o.flowX || flowY != o.flowY;
+}
+
+//==============================================================================
+SavedAppearanceSettingsManager::SavedAppearanceSettingsManager()
+{
+    DisplaySettings all;
+    all.backgroundColor = juce::Colour (0x00000000);
+    all.logBackgroundColor = juce::Colour (0x00000000);
+    deviceSettings.emplace (allName, all);
+}
+
+bool SavedAppearanceSettingsManager::isWindowName (const juce::String& name) noexcept
+{
+    if (name.length() == 1)
+    {
+        const auto c = name[0];
+        return c >= 'A' && c <= 'Z';
+    }
+
+    return name == "MAIN";
+}
+
+const DisplaySettings* SavedAppearanceSettingsManager::findStored (const juce::String& name) const
+{
+    const auto it = deviceSettings.find (name);
+    return it != deviceSettings.end() ? &it->second : nullptr;
+}
+
+const DisplaySettings& SavedAppearanceSettingsManager::getSettings (const juce::String& name) const
+{
+    // One result record per thread: the hot paths read one effective record at a time.
+    thread_local DisplaySettings result;
+
+    const auto* all = findStored (allName);
+
+    if (const auto* own = findStored (name))
+    {
+        result = *own;
+    }
+    else
+    {
+        result = DisplaySettings();
+
+        if (isWindowName (name) && (all == nullptr || ! all->overrideAllAppearance))
+        {
+            result.backgroundColor = juce::Colour (0xff000000);
+            result.logBackgroundColor = juce::Colour (0xff000000);
+        }
+    }
+
+    if (name == allName || all == nullptr)
+        return result;
+
+    if (all->overrideAllAppearance)
+        result.copyAppearanceFrom (*all);
+
+    if (all->overrideAllPosition)
+        result.copyPositionFrom (*all);
+
+    return result;
+}
+
+void SavedAppearanceSettingsManager::setSettings (const DisplaySettings& settings, const juce::String& name)
+{
+    const auto* stored = findStored (name);
+
+    if (stored == nullptr)
+    {
+        deviceSettings[name] = settings;
+        sendChangeMessage();
+        return;
+    }
+
+    const auto old = *stored;
+    const auto isAll = name == allName;
+
+    if (isAll)
+    {
+        const auto appearanceOn = ! old.overrideAllAppearance && settings.overrideAllAppearance;
+        const auto positionOn = ! old.overrideAllPosition && settings.overrideAllPosition;
+
+        if (appearanceOn || positionOn)
+            storeDeviceSettingsBeforeOverride();
+
+        if (old.overrideAllAppearance && ! settings.overrideAllAppearance)
+            restoreAppearanceSettingsAfterOverride();
+
+        if (old.overrideAllPosition && ! settings.overrideAllPosition)
+            restorePositionSettingsAfterOverride();
+    }
+
+    deviceSettings[name] = settings;
+
+    const auto changed = old.appearanceDiffers (settings) || old.positionDiffers (settings)
+                      || (isAll && (old.overrideAllAppearance != settings.overrideAllAppearance
+                                    || old.overrideAllPosition != settings.overrideAllPosition));
+    if (changed)
+        sendChangeMessage();
+}
+
+void SavedAppearanceSettingsManager::addSettings (const juce::String& name, const DisplaySettings& settings)
+{
+    deviceSettings[name] = settings;
+    sendChangeMessage();
+}
+
+DisplaySettings SavedAppearanceSettingsManager::getRawSettings (const juce::String& name) const
+{
+    const auto* stored = findStored (name);
+    return stored != nullptr ? *stored : DisplaySettings();
+}
+
+DisplaySettings SavedAppearanceSettingsManager::getAppearanceSettings (const juce::String& name) const
+{
+    auto result = getRawSettings (name);
+
+    if (name != allName)
+        if (const auto* all = findStored (allName); all != nullptr && all->overrideAllAppearance)
+            result.copyAppearanceFrom (*all);
+
+    return result;
+}
+
+DisplaySettings SavedAppearanceSettingsManager::getPositionSettings (const juce::String& name) const
+{
+    auto result = getRawSettings (name);
+
+    if (name != allName)
+        if (const auto* all = findStored (allName); all != nullptr && all->overrideAllPosition)
+            result.copyPositionFrom (*all);
+
+    return result;
+}
+
+void SavedAppearanceSettingsManager::setBackgroundColors (const juce::String& name,
+                                                          const juce::Colour& cascadeBackground,
+                                                          const juce::Colour& logBackground)
+{
+    auto& record = deviceSettings[name]; // a new name starts from the default record
+    record.backgroundColor = cascadeBackground;
+    record.logBackgroundColor = logBackground;
+    sendChangeMessage();
+}
+
+juce::StringArray SavedAppearanceSettingsManager::getDevicesWithCustomSettings() const
+{
+    juce::StringArray names;
+    for (const auto& [name, settings] : deviceSettings)
+        if (name != allName)
+            names.add (name);
+    return names;
+}
+
+void SavedAppearanceSettingsManager::storeDeviceSettingsBeforeOverride()
+{
+    settingsBeforeOverride.clear();
+
+    for (const auto& name : getDevicesWithCustomSettings())
+        settingsBeforeOverride[name] = getRawSettings (name);
+}
+
+void SavedAppearanceSettingsManager::restoreAppearanceSettingsAfterOverride()
+{
+    for (const auto& [name, saved] : settingsBeforeOverride)
+    {
+        const auto it = deviceSettings.find (name);
+        if (it != deviceSettings.end())
+            it->second.copyAppearanceFrom (saved);
+    }
+
+    sendChangeMessage();
+}
+
+void SavedAppearanceSettingsManager::restorePositionSettingsAfterOverride()
+{
+    for (const auto& [name, saved] : settingsBeforeOverride)
+    {
+        const auto it = deviceSettings.find (name);
+        if (it != deviceSettings.end())
+            it->second.copyPositionFrom (saved);
+    }
+
+    sendChangeMessage();
+}
+
+void SavedAppearanceSettingsManager::restoreDeviceSettingsAfterOverride()
+{
+    for (const auto& [name, saved] : settingsBeforeOverride)
+        deviceSettings[name] = saved;
+
+    settingsBeforeOverride.clear();
+    sendChangeMessage();
+}
+
+void SavedAppearanceSettingsManager::registerDisplay (CascadeModeVisualDisplay* display)
+{
+    if (display != nullptr)
+        registeredDisplays.push_back (display);
+}
+
+void SavedAppearanceSettingsManager::unregisterDisplay (CascadeModeVisualDisplay* display)
+{
+    const auto it = std::find (registeredDisplays.begin(), registeredDisplays.end(), display);
+    if (it != registeredDisplays.end())
+        registeredDisplays.erase (it);
+}
+
+void SavedAppearanceSettingsManager::clearAllRegisteredDisplays()
+{
+    for (auto* display : registeredDisplays)
+        display->clear();
+}
+
+juce::AudioDeviceManager& SavedAppearanceSettingsManager::getAudioDeviceManager()
+{
+    if (audioDeviceManager != nullptr)
+        return *audioDeviceManager;
+
+    // Without the app's device manager nothing about devices can be trusted: stop the app.
+    juce::JUCEApplicationBase::quit();
+    static juce::AudioDeviceManager fallback;
+    return fallback;
+}
+} // namespace Corvane

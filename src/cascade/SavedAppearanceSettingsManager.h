@@ -1,0 +1,116 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+#include <vector>
+
+namespace Corvane
+{
+class CascadeModeVisualDisplay;
+
+/** Appearance and position settings of every device and display window, by name, with the
+    "ALL" record whose two switches make its appearance or position apply to every name.
+
+    Lives in memory for one run; message thread only. Changes are announced asynchronously
+    through the change broadcaster.
+*/
+class SavedAppearanceSettingsManager final : public juce::ChangeBroadcaster
+{
+public:
+    struct DisplaySettings
+    {
+        float fontSize = 12.0f;
+        juce::Colour backgroundColor { 0xff000000 };
+        juce::Colour noteOnColor { 0xff008000 };
+        juce::Colour noteOffColor { 0xffff0000 };
+        juce::Colour controllerColor { 0xffffff00 };
+        juce::Colour pitchBendColor { 0xffffa500 };
+        juce::Colour pressureColor { 0xff800080 };
+        juce::Colour programChangeColor { 0xff0000ff };
+        juce::Colour clockColor { 0xff808080 };
+        juce::Colour sysExColor { 0xffffffff };
+        juce::Colour mpeColor { 0xff00ffff };
+        bool muteNoteOn = false;
+        bool muteNoteOff = false;
+        bool muteController = false;
+        bool mutePitchBend = false;
+        bool mutePressure = false;
+        bool muteProgramChange = false;
+        bool muteClock = false;
+        bool muteSysEx = false;
+        bool muteMpe = false;
+        bool displayClockAsBpm = true;
+        bool enableFading = true;
+        float fadeRate = 0.2f;
+        float anchorX = 0.02f;
+        float anchorY = 0.98f;
+        float flowX = 0.0f;
+        float flowY = -1.0f;
+        bool overrideAllAppearance = false;
+        bool overrideAllPosition = false;
+        juce::Colour logTextColor { 0xffffffff };
+        juce::Colour logBackgroundColor { 0xff222222 };
+        float logFontSize = 12.0f;
+
+        /** Copies the appearance group (font size, colours, mutes, clock display, fading,
+            log text colour and size) from another record. */
+        void copyAppearanceFrom (const DisplaySettings& other) noexcept;
+        /** Copies anchor and flow from another record. */
+        void copyPositionFrom (const DisplaySettings& other) noexcept;
+
+        bool appearanceDiffers (const DisplaySettings& other) const noexcept;
+        bool positionDiffers (const DisplaySettings& other) const noexcept;
+    };
+
+    SavedAppearanceSettingsManager();
+
+    /** The effective record: the name's own (or default) record with the "ALL" overrides merged
+        in. The reference is valid until the next call on the same thread. No allocation. */
+    const DisplaySettings& getSettings (const juce::String& name) const;
+
+    void setSettings (const DisplaySettings& settings, const juce::String& name);
+    void addSettings (const juce::String& name, const DisplaySettings& settings);
+
+    DisplaySettings getRawSettings (const juce::String& name) const;
+    DisplaySettings getAppearanceSettings (const juce::String& name) const;
+    DisplaySettings getPositionSettings (const juce::String& name) const;
+
+    void setBackgroundColors (const juce::String& name, const juce::Colour& cascadeBackground, const juce::Colour& logBackground);
+
+    juce::StringArray getDevicesWithCustomSettings() const;
+    bool hasSettings (const juce::String& name) const { return deviceSettings.find (name) != deviceSettings.end(); }
+
+    void storeDeviceSettingsBeforeOverride();
+    void restoreAppearanceSettingsAfterOverride();
+    void restorePositionSettingsAfterOverride();
+    void restoreDeviceSettingsAfterOverride();
+
+    void registerDisplay (CascadeModeVisualDisplay* display);
+    void unregisterDisplay (CascadeModeVisualDisplay* display);
+    void clearAllRegisteredDisplays();
+    const std::vector<CascadeModeVisualDisplay*>& getRegisteredDisplays() const noexcept { return registeredDisplays; }
+
+    void setAudioDeviceManager (juce::AudioDeviceManager* manager) noexcept { audioDeviceManager = manager; }
+    juce::AudioDeviceManager& getAudioDeviceManager();
+
+    /** "MAIN", or a single capital letter A to Z. */
+    static bool isWindowName (const juce::String& name) noexcept;
+
+    static const juce::String allName;
+
+private:
+    const DisplaySettings* findStored (const juce::String& name) const;
+
+    std::map<juce::String, DisplaySettings> deviceSettings;
+    std::vector<CascadeModeVisualDisplay*> registeredDisplays;
+    std::map<juce::String, DisplaySettings> settingsBeforeOverride;
+    juce::AudioDeviceManager* audioDeviceManager = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedAppearanceSettingsManager)
+};
+
+using DisplaySettings = SavedAppearanceSettingsManager::DisplaySettings;
+} // namespace Corvane

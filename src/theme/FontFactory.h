@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace Corvane
+{
+/** The one place that makes fonts from a height and style, so that moving to the framework's
+    font options type touches only this file. */
+struct FontFactory final
+{
+    static juce::Font make (float height, int styleFlags = juce::Font::plain);
+    static juce::Font monospaced (float height, int styleFlags = juce::Font::plain);
+};
+} // namespace Corvane

@@ -1,0 +1,358 @@
+#include "TestHelpers.h"
+
+#include <cascade/CascadeModeVisualDisplay.h>
+
+namespace Corvane
+{
+namespace
+{
+juce::uint32 fakeNow = 1000;
+juce::uint32 fakeClock() { return fakeNow; }
+
+juce::MidiMessage bytes (std::initializer_list<int> list)
+{
+    std::vector<juce::uint8> raw;
+    for (auto b : list)
+        raw.push_back (static_cast<juce::uint8> (b));
+    return juce::MidiMessage (raw.data(), static_cast<int> (raw.size()));
+}
+
+class CascadeTest : public TestSupport::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        logger = std::make_unique<MidiLogger> ("MidiTraffic.log");
+        display = makeDisplay ("MAIN");
+        CascadeModeVisualDisplay::lastKnownTempoText() = "MIDI Clock - Calculating BPM...";
+    }
+
+    void TearDown() override
+    {
+        display.reset();
+        logger.reset();
+        TempHomeTest::TearDown();
+    }
+
+    std::unique_ptr<CascadeModeVisualDisplay> makeDisplay (const juce::String& window)
+    {
+        auto d = std::make_unique<CascadeModeVisualDisplay> (store, *logger);
+        d->setWindowName (window);
+        d->setClock (&fakeClock);
+        return d;
+    }
+
+    /** Advances the fake clock by ms and runs one animation step. */
+    void step (juce::uint32 ms)
+    {
+        fakeNow += ms;
+        display->update();
+    }
+
+    void setKeys (const std::function<void (DisplaySettings&)>& change)
+    {
+        auto s = store.getRawSettings ("Keys");
+        change (s);
+        store.setSettings (s, "Keys");
+    }
+
+    SavedAppearanceSettingsManager store;
+    std::unique_ptr<MidiLogger> logger;
+    std::unique_ptr<CascadeModeVisualDisplay> display;
+};
+
+struct TextCase
+{
+    juce::MidiMessage message;
+    const char* text;
+    juce::uint32 color;
+};
+
+TEST_F (CascadeTest, FormatsAndColoursEachKindOfMessage)
+{
+    const TextCase cases[] = {
+        { bytes ({ 0x90, 60, 100 }), "Keys (Ch 1): Note On: 60 Vel: 100", 0xff008000 },
+        { bytes ({ 0x91, 60, 0 }), "Keys (Ch 2): Note Off: 60 Vel: 0", 0xffff0000 },
+        { bytes ({ 0x80, 61, 40 }), "Keys (Ch 1): Note Off: 61 Vel: 40", 0xffff0000 },
+        { bytes ({ 0xE0, 0x00, 0x40 }), "Keys (Ch 1): Pitch Bend (Master): 0", 0xffffa500 },
+        { bytes ({ 0xE3, 0x00, 0x00 }), "Keys (Ch 4): Pitch Bend (Master): -8192", 0xffffa500 },
+        { bytes ({ 0xB0, 74, 64 }), "Keys (Ch 1): CC 74 (MPE Timbre): Val: 64", 0xff00ffff },
+        { bytes ({ 0xB0, 7, 100 }), "Keys (Ch 1): CC: 7 Val: 100", 0xffffff00 },
+        { bytes ({ 0xA0, 60, 33 }), "Keys (Ch 1): Poly Aftertouch (Per-Note Pressure): Note 60 Val: 33", 0xff00ffff },
+        { bytes ({ 0xD0, 90 }), "Keys (Ch 1): Pressure (Channel): Val: 90", 0xff800080 },
+        { bytes ({ 0xC5, 3 }), "Keys (Ch 6): Program Change: 3", 0xff0000ff },
+        { bytes ({ 0xFA }), "Keys (Ch 0): MIDI Start", 0xff808080 },
+        { bytes ({ 0xFC }), "Keys (Ch 0): MIDI Stop", 0xff808080 },
+        { bytes ({ 0xFB }), "Keys (Ch 0): MIDI Continue", 0xff808080 },
+        { bytes ({ 0xF0, 1, 2, 3, 0xF7 }), "Keys (Ch 0): SysEx: 3 bytes", 0xffffffff },
+        // Messages without a body of their own show the framework's description (its raw bytes).
+        { bytes ({ 0xFE }), "Keys (Ch 0): fe", 0xff00ffff },
+        { bytes ({ 0xF2, 0x0A, 0x00 }), "Keys (Ch 0): f2 0a 00", 0xff00ffff },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (display->formatMidiMessage (c.message, "Keys"), c.text);
+        EXPECT_EQ (display->getMessageColor (c.message, "Keys").getARGB(), c.color);
+    }
+}
+
+TEST_F (CascadeTest, ClockShowsTheTempoOrThePlainText)
+{
+    logger->updateBPM (1.0);
+    logger->updateBPM (1.0 + 1.0 / 48.0);
+
+    auto aux = makeDisplay ("A");
+    EXPECT_EQ (aux->formatMidiMessage (bytes ({ 0xF8 }), "Keys"), "Keys (Ch 0): MIDI Clock - Calculating BPM...")
+        << "nothing fetched yet";
+
+    EXPECT_EQ (display->formatMidiMessage (bytes ({ 0xF8 }), "Keys"), "Keys (Ch 0): MIDI Clock - BPM: 120.0");
+    EXPECT_EQ (aux->formatMidiMessage (bytes ({ 0xF8 }), "Keys"), "Keys (Ch 0): MIDI Clock - BPM: 120.0");
+
+    setKeys ([] (DisplaySettings& s) { s.displayClockAsBpm = false; });
+    EXPECT_EQ (display->formatMidiMessage (bytes ({ 0xF8 }), "Keys"), "Keys (Ch 0): MIDI Clock");
+}
+
+TEST_F (CascadeTest, MutingFollowsTheKindOfMessage)
+{
+    struct MuteCase
+    {
+        const char* what;
+        std::function<void (DisplaySettings&)> mute;
+        juce::MidiMessage message;
+        bool muted;
+    };
+
+    const MuteCase cases[] = {
+        { "velocity 0 by note off", [] (DisplaySettings& s) { s.muteNoteOff = true; }, bytes ({ 0x90, 60, 0 }), true },
+        { "velocity 0 not by note on", [] (DisplaySettings& s) { s.muteNoteOn = true; }, bytes ({ 0x90, 60, 0 }), false },
+        { "cc 74 not by controller", [] (DisplaySettings& s) { s.muteController = true; }, bytes ({ 0xB0, 74, 1 }), false },
+        { "cc 74 by mpe", [] (DisplaySettings& s) { s.muteMpe = true; }, bytes ({ 0xB0, 74, 1 }), true },
+        { "cc 7 by controller", [] (DisplaySettings& s) { s.muteController = true; }, bytes ({ 0xB0, 7, 1 }), true },
+        { "cc 7 not by mpe", [] (DisplaySettings& s) { s.muteMpe = true; }, bytes ({ 0xB0, 7, 1 }), false },
+        { "poly aftertouch by mpe", [] (DisplaySettings& s) { s.muteMpe = true; }, bytes ({ 0xA0, 1, 1 }), true },
+        { "start by clock", [] (DisplaySettings& s) { s.muteClock = true; }, bytes ({ 0xFA }), true },
+        { "sysex", [] (DisplaySettings& s) { s.muteSysEx = true; }, bytes ({ 0xF0, 1, 0xF7 }), true },
+        { "active sensing by nothing", [] (DisplaySettings& s) { s = DisplaySettings(); s.muteMpe = s.muteClock = s.muteSysEx = true; }, bytes ({ 0xFE }), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        store.setSettings (DisplaySettings(), "Keys");
+        setKeys (c.mute);
+        EXPECT_EQ (display->shouldMuteMessage (c.message, "Keys"), c.muted);
+
+        display->clear();
+        display->addMessage (c.message, "Keys");
+        EXPECT_EQ (display->getMessages().size(), c.muted ? 0u : 1u);
+    }
+}
+
+TEST_F (CascadeTest, KeepsTheNewest200AndShiftsOnlyTheSameDevice)
+{
+    for (int i = 0; i < 201; ++i)
+        display->addMessage (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), "Keys");
+
+    ASSERT_EQ (display->getMessages().size(), 200u);
+    EXPECT_EQ (display->getMessages().front().text, "Keys (Ch 1): Note On: 72 Vel: 100");
+    EXPECT_EQ (display->getMessages().back().text, "Keys (Ch 1): Note On: 1 Vel: 100");
+
+    display->clear();
+    display->addMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
+    display->addMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), "Keys");
+    const auto keysOffset = display->getMessages()[1].offsetY;
+    EXPECT_FLOAT_EQ (keysOffset, -12.0f) << "one line of the default 12-point font, upwards";
+
+    display->addMessage (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), "Pads");
+    EXPECT_FLOAT_EQ (display->getMessages()[2].offsetY, keysOffset);
+    EXPECT_FLOAT_EQ (display->getMessages()[0].offsetY, 0.0f);
+}
+
+TEST_F (CascadeTest, AnInactiveDisplayIgnoresMessagesAndDoesNotAnimate)
+{
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+    display->setActive (false);
+
+    display->addMessage (bytes ({ 0x90, 61, 100 }), "Keys");
+    EXPECT_EQ (display->getMessages().size(), 1u);
+
+    step (1000);
+    EXPECT_FLOAT_EQ (display->getMessages()[0].alpha, 1.0f);
+
+    display->setActive (true);
+    step (5000); // a long pause counts as 0.1 s at most
+    EXPECT_NEAR (display->getMessages()[0].alpha, 1.0f - 0.2f * 0.1f, 1e-5);
+}
+
+TEST_F (CascadeTest, SelfTuningAndClamping)
+{
+    struct TuneCase
+    {
+        juce::uint32 frameMs;
+        int maxRender, maxVisible, expected;
+    };
+
+    const TuneCase cases[] = {
+        { 20, 52, 200, 50 },
+        { 20, 200, 200, 195 },
+        { 17, 100, 200, 95 },
+        { 0, 199, 200, 200 },
+        { 9, 100, 200, 102 },
+        { 0, 200, 200, 200 },
+        { 12, 100, 200, 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.frameMs) + " ms, " + juce::String (c.maxRender));
+        display->maxRenderMessages = c.maxRender;
+        display->maxVisibleMessages = c.maxVisible;
+        display->lastFrameTimeMs = c.frameMs;
+        step (33);
+        EXPECT_EQ (display->maxRenderMessages, c.expected);
+    }
+
+    display->disableDynamicTuning = true;
+    display->lastFrameTimeMs = 20;
+    display->maxRenderMessages = 100;
+    step (33);
+    EXPECT_EQ (display->maxRenderMessages, 100);
+    EXPECT_EQ (display->lastFrameTimeMs, 20u);
+
+    display->configureRenderingOptions (20, 5, true, false);
+    EXPECT_EQ (display->maxRenderMessages, 50);
+    EXPECT_EQ (display->maxVisibleMessages, 10);
+    EXPECT_FALSE (display->isUsingVisibilityCulling());
+
+    display->configureRenderingOptions (5000, 5000, false, true);
+    EXPECT_EQ (display->maxRenderMessages, 1000);
+    EXPECT_EQ (display->maxVisibleMessages, 1000);
+
+    display->configureRenderingOptions (-3, -3, true, true);
+    EXPECT_EQ (display->maxRenderMessages, 50);
+    EXPECT_EQ (display->maxVisibleMessages, 10);
+}
+
+TEST_F (CascadeTest, EntriesFadeOutAfterAboutFiveSecondsAndGlideIntoPlace)
+{
+    const auto start = fakeNow;
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+    display->addMessage (bytes ({ 0x90, 61, 100 }), "Keys");
+
+    for (int i = 0; i < 30; ++i)
+        step (33);
+
+    // The older entry glides towards one settled step (15 px) upwards from the anchor.
+    EXPECT_NEAR (display->getMessages()[1].offsetY, -15.0f, 0.5f);
+    EXPECT_EQ (display->getMessages()[1].stackIndex, 1u);
+
+    while (fakeNow < start + 4800)
+        step (33);
+    EXPECT_EQ (display->getMessages().size(), 2u);
+
+    while (fakeNow < start + 5200)
+        step (33);
+    EXPECT_TRUE (display->getMessages().empty());
+}
+
+TEST_F (CascadeTest, WithoutFadingEntriesStayUntilTheCaps)
+{
+    setKeys ([] (DisplaySettings& s) { s.enableFading = false; });
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+
+    for (int i = 0; i < 400; ++i)
+        step (33);
+    EXPECT_EQ (display->getMessages().size(), 1u);
+
+    display->setMaxMessages (0);
+    EXPECT_TRUE (display->getMessages().empty());
+}
+
+TEST_F (CascadeTest, TheAllAppearanceOverrideReappliesFadingToLiveEntries)
+{
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+
+    auto all = store.getRawSettings ("ALL");
+    all.overrideAllAppearance = true;
+    all.enableFading = false;
+    store.setSettings (all, "ALL");
+    TestSupport::drainMessageLoop();
+
+    EXPECT_FALSE (display->getMessages()[0].isFading);
+}
+
+//==============================================================================
+class CascadePaintTest : public CascadeTest
+{
+protected:
+    juce::Image render (int width, int height)
+    {
+        display->setBounds (0, 0, width, height);
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        display->paint (g);
+        return image;
+    }
+
+    static bool anyPixelDiffers (const juce::Image& image, juce::Colour background, juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y).getARGB() != background.getARGB())
+                    return true;
+        return false;
+    }
+};
+
+TEST_F (CascadePaintTest, FillsWithTheWindowsBackgroundAndDrawsNearTheAnchor)
+{
+    store.setBackgroundColors ("MAIN", juce::Colour (0xff203040), juce::Colours::black);
+    setKeys ([] (DisplaySettings& s) { s.anchorY = 0.5f; });
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+
+    const auto image = render (400, 300);
+    EXPECT_EQ (image.getPixelAt (390, 5).getARGB(), 0xff203040u);
+
+    // The anchor (0.02, 0.5) of 400 x 300 is (8, 150): the text box is 30 pixels high from there.
+    EXPECT_TRUE (anyPixelDiffers (image, juce::Colour (0xff203040), { 8, 150, 200, 30 }));
+    EXPECT_FALSE (anyPixelDiffers (image, juce::Colour (0xff203040), { 0, 0, 400, 140 }));
+    EXPECT_FALSE (anyPixelDiffers (image, juce::Colour (0xff203040), { 0, 190, 400, 110 }));
+    EXPECT_EQ (display->getLastRenderedCount(), 1);
+}
+
+TEST_F (CascadePaintTest, ANarrowDisplayShowsOnlyItsBackground)
+{
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+    const auto image = render (10, 300);
+    EXPECT_FALSE (anyPixelDiffers (image, juce::Colours::black, image.getBounds()));
+}
+
+TEST_F (CascadePaintTest, CullingSkipsEntriesFarOutside)
+{
+    setKeys ([] (DisplaySettings& s) { s.anchorX = 5.0f; });
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+
+    const auto image = render (400, 300);
+    EXPECT_EQ (display->getLastRenderedCount(), 0);
+    EXPECT_FALSE (anyPixelDiffers (image, juce::Colours::black, image.getBounds()));
+
+    display->configureRenderingOptions (200, 200, true, false);
+    render (400, 300);
+    EXPECT_EQ (display->getLastRenderedCount(), 1) << "without culling it is drawn (off screen)";
+}
+
+TEST_F (CascadePaintTest, AnInactiveDisplayDrawsNothing)
+{
+    display->setActive (false);
+    juce::Image image (juce::Image::ARGB, 100, 100, true);
+    image.clear (image.getBounds(), juce::Colours::magenta);
+    display->setBounds (0, 0, 100, 100);
+    juce::Graphics g (image);
+    display->paint (g);
+    EXPECT_EQ (image.getPixelAt (50, 50), juce::Colours::magenta);
+}
+} // namespace
+} // namespace Corvane
