@@ -106,6 +106,18 @@ bool ReplayPlayer::runWindowCommand (const ReplayScript::Command& command)
             return;
         }
 
+        if (command.kind == ReplayScript::Command::Kind::position)
+        {
+            auto& store = component.getSettingsManager();
+            auto settings = store.getRawSettings (command.deviceName);
+            settings.anchorX = command.position[0];
+            settings.anchorY = command.position[1];
+            settings.flowX = command.position[2];
+            settings.flowY = command.position[3];
+            store.setSettings (settings, command.deviceName);
+            return;
+        }
+
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (command.argument);
         const auto image = component.createComponentSnapshot (component.getLocalBounds());
         file.getParentDirectory().createDirectory();

@@ -239,6 +239,24 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
                 command.kind = Command::Kind::menu;
                 command.menuId = id.getIntValue();
             }
+            else if (verb == "position")
+            {
+                if (! reader.quoted (command.deviceName))
+                    return fail ("position needs a quoted device name");
+
+                for (auto& value : command.position)
+                {
+                    const auto token = reader.word();
+                    if (token.isEmpty() || ! token.containsOnly ("0123456789.-+eE") || ! token.containsAnyOf ("0123456789"))
+                        return fail ("position needs anchorX anchorY flowX flowY as numbers");
+                    value = token.getFloatValue();
+                }
+
+                if (! reader.atEnd())
+                    return fail ("position needs anchorX anchorY flowX flowY as numbers");
+
+                command.kind = Command::Kind::position;
+            }
             else
             {
                 return fail ("unknown command '" + verb + "'");

@@ -14,6 +14,8 @@ namespace Corvane
         <ms> "<device name>" <hex bytes>    one MIDI message from that device
         <ms> snapshot <file.png>            a PNG of the main window's content
         <ms> menu <id>                      selects a menu command by its id
+        <ms> position "<device>" <anchorX> <anchorY> <flowX> <flowY>
+                                            places a device's cascade, as the position panel does
     Times are milliseconds from the start and never decrease.
 */
 struct ReplayScript final
@@ -30,16 +32,18 @@ struct ReplayScript final
         {
             message,
             snapshot,
-            menu
+            menu,
+            position
         };
 
         Kind kind = Kind::message;
         int lineNumber = 0;
         juce::int64 timeMs = 0;
-        juce::String deviceName;   // message
+        juce::String deviceName;   // message, position
         juce::MidiMessage message; // message, time-stamped with timeMs / 1000 seconds
         juce::String argument;     // snapshot file
         int menuId = 0;            // menu
+        float position[4] = {};    // position: anchorX, anchorY, flowX, flowY
     };
 
     std::vector<Device> devices;

@@ -53,24 +53,22 @@ struct GeometryCache
 {
     explicit GeometryCache (const SavedAppearanceSettingsManager& m) : manager (m) {}
 
-    void lookUp (const juce::String& device)
+    void lookUp (const CascadeModeVisualDisplay::LogEntry& entry)
     {
-        if (valid && device == name)
+        if (entry.deviceId == deviceId && deviceId >= 0)
             return;
 
-        const auto& s = manager.getSettings (device);
+        const auto& s = manager.getSettings (entry.sourceDevice);
         anchorX = s.anchorX;
         anchorY = s.anchorY;
         flowX = s.flowX;
         flowY = s.flowY;
         fontSize = s.fontSize;
-        name = device;
-        valid = true;
+        deviceId = entry.deviceId;
     }
 
     const SavedAppearanceSettingsManager& manager;
-    juce::String name;
-    bool valid = false;
+    int deviceId = -1;
     float anchorX = 0, anchorY = 0, flowX = 0, flowY = 0, fontSize = 12.0f;
 };
 } // namespace
@@ -242,13 +240,25 @@ void CascadeModeVisualDisplay::addMessageWithoutLogProcessing (const juce::MidiM
     insertEntry (std::move (entry), shiftX, shiftY, true, allDevices);
 }
 
+int CascadeModeVisualDisplay::deviceIdFor (const juce::String& deviceName)
+{
+    // Names handed on from one input usually share their text, so the address test is the common hit.
+    for (size_t i = 0; i < deviceNames.size(); ++i)
+        if (deviceNames[i].getCharPointer() == deviceName.getCharPointer() || deviceNames[i] == deviceName)
+            return static_cast<int> (i);
+
+    deviceNames.push_back (deviceName);
+    return static_cast<int> (deviceNames.size() - 1);
+}
+
 void CascadeModeVisualDisplay::insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices)
 {
+    entry.deviceId = deviceIdFor (entry.sourceDevice);
     int shifted = 0;
 
     for (auto& existing : messages)
     {
-        if (! allDevices && existing.sourceDevice != entry.sourceDevice)
+        if (! allDevices && existing.deviceId != entry.deviceId)
             continue;
 
         if (onlyVisibleRecent)
@@ -300,14 +310,8 @@ void CascadeModeVisualDisplay::update()
             maxRenderMessages = juce::jmin (maxVisibleMessages, maxRenderMessages + 2);
     }
 
-    // Fade and number, newest first. Devices are few, so a small reused list beats a map.
-    struct DeviceCount
-    {
-        const juce::String* name;
-        size_t count;
-    };
-    thread_local std::vector<DeviceCount> counts;
-    counts.clear();
+    // Fade and number, newest first, with one running count per device.
+    stackCounts.assign (deviceNames.size(), 0);
 
     bool removedAny = false;
 
@@ -324,11 +328,7 @@ void CascadeModeVisualDisplay::update()
             }
         }
 
-        auto it = std::find_if (counts.begin(), counts.end(), [&] (const DeviceCount& c) { return *c.name == entry.sourceDevice; });
-        if (it == counts.end())
-            it = counts.insert (counts.end(), { &entry.sourceDevice, 0 });
-
-        entry.stackIndex = it->count++;
+        entry.stackIndex = stackCounts[static_cast<size_t> (entry.deviceId)]++;
     }
 
     if (removedAny)
@@ -345,7 +345,7 @@ void CascadeModeVisualDisplay::update()
 
         for (auto& entry : messages)
         {
-            geometry.lookUp (entry.sourceDevice);
+            geometry.lookUp (entry);
             const auto index = static_cast<float> (entry.stackIndex);
             const auto dx = (geometry.flowX * index * settledSpacing - entry.offsetX) * k;
             const auto dy = (geometry.flowY * index * settledSpacing - entry.offsetY) * k;
@@ -393,7 +393,7 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
         if (entry.alpha <= 0.01f)
             continue;
 
-        geometry.lookUp (entry.sourceDevice);
+        geometry.lookUp (entry);
         const auto x = geometry.anchorX * static_cast<float> (width) + entry.offsetX;
         const auto y = geometry.anchorY * static_cast<float> (height) + entry.offsetY;
 

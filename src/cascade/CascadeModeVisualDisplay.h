@@ -27,6 +27,7 @@ public:
         float offsetX = 0.0f;
         float offsetY = 0.0f;
         size_t stackIndex = 0;
+        int deviceId = -1; // index of sourceDevice in this display's device table
     };
 
     /** Milliseconds since some fixed start; the animation reads time only through this. */
@@ -79,6 +80,7 @@ private:
     const DisplaySettings& appearanceSource (const juce::String& deviceName) const;
     void insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices);
     void trimToCaps();
+    int deviceIdFor (const juce::String& deviceName);
 
     SavedAppearanceSettingsManager& settingsManager;
     MidiLogger& logger;
@@ -91,6 +93,11 @@ private:
     juce::String windowName;
     bool active = true;
     int lastRenderedCount = 0;
+
+    // Every device name this display has shown, so that the per-entry work compares small
+    // integers instead of strings; it only grows by one per new device.
+    std::vector<juce::String> deviceNames;
+    std::vector<size_t> stackCounts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CascadeModeVisualDisplay)
 };

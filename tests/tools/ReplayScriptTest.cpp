@@ -18,6 +18,7 @@ device "Pad \"X\" \\ 2" pad-2
 20 "Keys" F8
 250 snapshot shots/after burst.png
 300 menu 101
+310 position "Keys" 0.5 0.9 0 -1
 )";
 
     juce::String error;
@@ -28,7 +29,7 @@ device "Pad \"X\" \\ 2" pad-2
     EXPECT_EQ (script->devices[1].name, "Pad \"X\" \\ 2");
     EXPECT_EQ (script->devices[1].identifier, "pad-2");
 
-    ASSERT_EQ (script->commands.size(), 6u);
+    ASSERT_EQ (script->commands.size(), 7u);
     const auto& first = script->commands[0];
     EXPECT_EQ (first.lineNumber, 5);
     EXPECT_EQ (first.deviceName, "Keys");
@@ -44,6 +45,10 @@ device "Pad \"X\" \\ 2" pad-2
     EXPECT_EQ (script->commands[4].argument, "shots/after burst.png");
     EXPECT_EQ (script->commands[5].kind, ReplayScript::Command::Kind::menu);
     EXPECT_EQ (script->commands[5].menuId, 101);
+    EXPECT_EQ (script->commands[6].kind, ReplayScript::Command::Kind::position);
+    EXPECT_EQ (script->commands[6].deviceName, "Keys");
+    EXPECT_FLOAT_EQ (script->commands[6].position[1], 0.9f);
+    EXPECT_FLOAT_EQ (script->commands[6].position[3], -1.0f);
 }
 
 struct BadCase
@@ -76,6 +81,9 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         { "0 menu x", "line 1: menu needs one numeric command id" },
         { "0 \"K\" F8\ndevice \"K\" k", "line 2: devices must be declared before" },
         { "device K k", "line 1: expected a quoted device name" },
+        { "0 position \"K\" 0.5 0.5 0", "line 1: position needs anchorX" },
+        { "0 position \"K\" 0.5 x 0 1", "line 1: position needs anchorX" },
+        { "0 position K 0.5 0.5 0 1", "line 1: position needs a quoted device name" },
         { "device \"K\"", "line 1: expected a device identifier" },
     };
 

@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 REPLAY = None
 
@@ -30,6 +31,53 @@ def png_size(path):
         head = f.read(24)
     assert head[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
     return struct.unpack(">II", head[16:24])
+
+
+def read_png(path):
+    """Decodes an 8-bit, non-interlaced RGB or RGBA PNG into (width, height, rows of (r, g, b))."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and interlace == 0 and colour in (2, 6)
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            up_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                pred = left if pa <= pb and pa <= pc else (up if pb <= pc else up_left)
+                line[i] = (line[i] + pred) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def count_pixels(rows, area, test):
+    x0, y0, x1, y1 = area
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1) if test(rows[y][x]))
 
 
 def log_lines(folder):
@@ -82,6 +130,33 @@ class ReplayEndToEnd(unittest.TestCase):
                 text = f.read()
             self.assertIn("<CorvaneSettings", text)
             self.assertIn('enabledMidiDevices="usb-keys;usb-pads;din-clock"', text)
+
+    def test_the_cascade_view_shows_one_coloured_stack_per_device(self):
+        lines = ['device "Keys" k1', 'device "Pads" p1', '0 position "Pads" 0.5 0.9 0 -1']
+        for i in range(20):
+            lines.append(f'{i * 20} "Keys" 90 {60 + i:02X} 64')
+            lines.append(f'{i * 20 + 5} "Pads" B0 {i:02X} 40')
+        lines.append("900 snapshot cascade.png")
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            width, height, rows = read_png(os.path.join(folder, "cascade.png"))
+
+            def green(p):
+                return p[1] > 60 and p[0] < 40 and p[2] < 40
+
+            def yellow(p):
+                return p[0] > 60 and p[1] > 60 and p[2] < 40
+
+            left = (0, height // 3, width // 4, height)
+            middle = (width // 2 - 20, height // 3, width // 2 + width // 4, height)
+            self.assertGreater(count_pixels(rows, left, green), 200, "note-on stack at the left")
+            self.assertEqual(count_pixels(rows, left, yellow), 0)
+            self.assertGreater(count_pixels(rows, middle, yellow), 200, "controller stack in the middle")
+            self.assertEqual(count_pixels(rows, middle, green), 0)
+            self.assertEqual(count_pixels(rows, (0, 0, width, height // 3), lambda p: p != (0, 0, 0)), 0,
+                             "nothing above the stacks")
 
     def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
         script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'

@@ -1,0 +1,124 @@
+// Cascade view costs against a baseline in the same run:
+//   update() + paint() of an 800 x 800 view into a software image, 200 and 1000 live entries,
+//   vs a bare loop of drawText calls with the same texts, colours and positions;
+//   addMessage with 200 live entries.
+
+#include <cascade/CascadeModeVisualDisplay.h>
+#include <theme/FontFactory.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace Corvane;
+
+juce::uint32 benchNow = 0;
+juce::uint32 benchClock() { return benchNow; }
+
+constexpr int numDevices = 10;
+
+struct CascadeFixture
+{
+    explicit CascadeFixture (int liveEntries)
+        : logger (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-bench-cascade.log").getFullPathName()),
+          display (store, logger),
+          image (juce::Image::ARGB, 800, 800, true)
+    {
+        display.setClock (&benchClock);
+        display.setWindowName ("MAIN");
+        display.setBounds (0, 0, 800, 800);
+        display.configureRenderingOptions (1000, 1000, true, true);
+        display.disableDynamicTuning = true;
+
+        for (int d = 0; d < numDevices; ++d)
+        {
+            DisplaySettings s;
+            s.enableFading = false;
+            s.anchorX = 0.02f + 0.098f * static_cast<float> (d);
+            store.setSettings (s, deviceName (d));
+        }
+
+        for (int i = 0; i < liveEntries; ++i)
+            display.addMessage (juce::MidiMessage::noteOn (1, 36 + i % 60, static_cast<juce::uint8> (1 + i % 126)), deviceName (i % numDevices));
+
+        // Let everything settle where it will stay.
+        for (int i = 0; i < 300; ++i)
+        {
+            benchNow += 33;
+            display.update();
+        }
+    }
+
+    static juce::String deviceName (int d) { return "Device " + juce::String (d); }
+
+    SavedAppearanceSettingsManager store;
+    MidiLogger logger;
+    CascadeModeVisualDisplay display;
+    juce::Image image;
+};
+
+void BM_CascadeUpdateAndPaint (benchmark::State& state)
+{
+    CascadeFixture f (static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+    {
+        benchNow += 33;
+        f.display.update();
+        juce::Graphics g (f.image);
+        f.display.paint (g);
+    }
+
+    state.counters["rendered"] = f.display.getLastRenderedCount();
+}
+BENCHMARK (BM_CascadeUpdateAndPaint)->Arg (200)->Arg (1000)->Unit (benchmark::kMicrosecond);
+
+void BM_Baseline_BareDrawTextLoop (benchmark::State& state)
+{
+    CascadeFixture f (static_cast<int> (state.range (0)));
+
+    struct Item
+    {
+        juce::String text;
+        juce::Colour colour;
+        int x, y;
+    };
+
+    std::vector<Item> items;
+    for (const auto& e : f.display.getMessages())
+    {
+        const auto& s = f.store.getSettings (e.sourceDevice);
+        items.push_back ({ e.text, e.color.withAlpha (e.alpha), static_cast<int> (s.anchorX * 800.0f + e.offsetX),
+                           static_cast<int> (s.anchorY * 800.0f + e.offsetY) });
+    }
+
+    const auto font = FontFactory::make (12.0f);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (f.image);
+        g.fillAll (juce::Colours::black);
+        g.setFont (font);
+
+        for (const auto& item : items)
+        {
+            g.setColour (item.colour);
+            g.drawText (item.text, item.x, item.y, 800, 30, juce::Justification::centredLeft, false);
+        }
+    }
+}
+BENCHMARK (BM_Baseline_BareDrawTextLoop)->Arg (200)->Arg (1000)->Unit (benchmark::kMicrosecond);
+
+void BM_CascadeAddMessageWith200Live (benchmark::State& state)
+{
+    CascadeFixture f (200);
+    int i = 0;
+
+    for (auto _ : state)
+    {
+        f.display.addMessage (juce::MidiMessage::noteOn (1, 36 + i % 60, static_cast<juce::uint8> (100)), CascadeFixture::deviceName (i % numDevices));
+        ++i;
+    }
+}
+BENCHMARK (BM_CascadeAddMessageWith200Live);
+} // namespace
