@@ -59,6 +59,12 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     deviceList = devices != nullptr ? std::move (devices)
                                     : std::make_unique<AudioDeviceManagerMidiDeviceList> (deviceManager);
     settingsManager.setAudioDeviceManager (&deviceManager);
+    settingsManager.setDeviceList (deviceList.get());
+
+    showInformation = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, "OK");
+    };
 
     loadSettings();
 
@@ -74,6 +80,11 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     cascadeDisplay = std::make_unique<CascadeModeVisualDisplay> (settingsManager, *midiLogger);
     cascadeDisplay->setWindowName ("MAIN");
     addAndMakeVisible (*cascadeDisplay);
+
+    logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *midiLogger);
+    logModeDisplay->setWindowName ("MAIN");
+    logModeDisplay->setCurrentDevice ("ALL");
+    addChildComponent (*logModeDisplay);
     deviceManager.addMidiInputDeviceCallback ({}, midiInputCallback.get());
 
     appleMenuExtras.addItem (settingsItem, "Settings...");
@@ -91,6 +102,9 @@ MainComponent::~MainComponent()
 
     if (cascadeDisplay != nullptr)
         cascadeDisplay->setActive (false);
+
+    if (logModeDisplay != nullptr)
+        logModeDisplay->stopLoadingLog();
 
 #if JUCE_MAC
     juce::MenuBarModel::setMacMainMenu (nullptr, nullptr, {});
@@ -123,6 +137,9 @@ void MainComponent::resized()
 
     if (cascadeDisplay != nullptr)
         cascadeDisplay->setBounds (currentViewMode == ViewMode::Cascade ? full : juce::Rectangle<int>());
+
+    if (logModeDisplay != nullptr)
+        logModeDisplay->setBounds (currentViewMode == ViewMode::Log ? full : juce::Rectangle<int>());
 }
 
 //==============================================================================
@@ -363,6 +380,7 @@ void MainComponent::menuItemSelected (int menuItemID, int)
 {
     switch (menuItemID)
     {
+        case saveFileLocationItem: chooseLogFileLocation(); break;
         case cascadeModeItem: setViewMode (ViewMode::Cascade); break;
         case logModeItem:     setViewMode (ViewMode::Log); break;
         default: break;
@@ -388,9 +406,21 @@ void MainComponent::setViewMode (ViewMode mode)
             cascadeDisplay->setActive (false);
             cascadeDisplay->setVisible (false);
         }
+
+        if (logModeDisplay != nullptr)
+        {
+            logModeDisplay->setVisible (true);
+            logModeDisplay->startLoadingLog (250);
+        }
     }
     else
     {
+        if (logModeDisplay != nullptr)
+        {
+            logModeDisplay->stopLoadingLog();
+            logModeDisplay->setVisible (false);
+        }
+
         if (cascadeDisplay != nullptr)
         {
             cascadeDisplay->setVisible (true);
@@ -403,5 +433,70 @@ void MainComponent::setViewMode (ViewMode mode)
 
     updateViewMenu();
     resized();
+}
+
+void MainComponent::chooseLogFileLocation()
+{
+    auto defaultFile = customLogFilePath.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (customLogFilePath)
+                                                       : juce::File();
+    const auto fallback = juce::File::getCurrentWorkingDirectory().getChildFile ("logs").getChildFile ("MidiTraffic.log");
+
+    if (customLogFilePath.isEmpty() && midiLogger != nullptr)
+        defaultFile = fallback;
+
+    if (! defaultFile.existsAsFile())
+        defaultFile = fallback;
+
+    logFileChooser = std::make_shared<juce::FileChooser> ("Select Log File Location", defaultFile, "*.log;*.txt", true);
+
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+    logFileChooser->launchAsync (flags, [target = safeThis, chooser = logFileChooser] (const juce::FileChooser& fc)
+    {
+        if (auto* component = target.getComponent())
+            component->applyChosenLogFile (fc.getResult());
+    });
+}
+
+void MainComponent::applyChosenLogFile (const juce::File& chosen)
+{
+    auto result = chosen;
+
+    if (result == juce::File() || (! result.existsAsFile() && ! result.getParentDirectory().isDirectory()))
+        return;
+
+    if (! result.hasFileExtension ("log;txt"))
+        result = result.getSiblingFile (result.getFileNameWithoutExtension() + ".log");
+
+    customLogFilePath = result.getFullPathName();
+
+    // The views are handed the new logger before the old one closes, so none of them is ever
+    // left with a logger that no longer exists.
+    auto newLogger = std::make_unique<MidiLogger> (customLogFilePath);
+
+    if (cascadeDisplay != nullptr)
+        cascadeDisplay->setMidiLogger (*newLogger);
+
+    if (logModeDisplay != nullptr)
+    {
+        const auto wasVisible = logModeDisplay->isVisible();
+        const auto wasPolling = logModeDisplay->isTimerRunning();
+        removeChildComponent (logModeDisplay.get());
+
+        logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *newLogger);
+        logModeDisplay->setWindowName ("MAIN");
+        logModeDisplay->setCurrentDevice ("ALL");
+        addChildComponent (*logModeDisplay);
+        logModeDisplay->setVisible (wasVisible);
+
+        if (wasVisible && wasPolling)
+            logModeDisplay->startLoadingLog (250);
+    }
+
+    midiLogger = std::move (newLogger);
+    resized();
+    saveSettings();
+
+    if (showInformation)
+        showInformation ("Log File Location Updated", "MIDI log messages will now be saved to:\n" + customLogFilePath);
 }
 } // namespace Corvane

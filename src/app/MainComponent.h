@@ -5,6 +5,7 @@
 #include "cascade/SavedAppearanceSettingsManager.h"
 #include "devices/MidiDeviceList.h"
 #include "services/MidiLogger.h"
+#include "windows/LogModeVisualDisplay.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -91,14 +92,25 @@ public:
 
     // Menus.
     juce::StringArray getMenuBarNames() override;
+    int getNumMenuBarItems() { return getMenuBarNames().size(); }
     juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
     void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
     void updateViewMenu();
     void setViewMode (ViewMode mode);
+
+    /** "Save File Location...": asks for a file, then applyChosenLogFile. */
+    void chooseLogFileLocation();
+    /** Moves the traffic log to the chosen file (".log" is added unless it ends in .log or .txt),
+        saves the settings and confirms; a choice whose folder does not exist changes nothing. */
+    void applyChosenLogFile (const juce::File& chosen);
+
+    /** Shows the one message Corvane has for the user; replaceable so that tests see it. */
+    std::function<void (const juce::String& title, const juce::String& message)> showInformation;
     ViewMode getViewMode() const noexcept { return currentViewMode; }
 
     MidiLogger* getMidiLogger() const noexcept { return midiLogger.get(); }
     CascadeModeVisualDisplay* getCascadeDisplay() const noexcept { return cascadeDisplay.get(); }
+    LogModeVisualDisplay* getLogModeDisplay() const noexcept { return logModeDisplay.get(); }
     SavedAppearanceSettingsManager& getSettingsManager() noexcept { return settingsManager; }
     MidiDeviceList& getDeviceList() noexcept { return *deviceList; }
     const juce::String& getCustomLogFilePath() const noexcept { return customLogFilePath; }
@@ -125,11 +137,13 @@ private:
     SavedAppearanceSettingsManager settingsManager;
     MidiEngine* midiEngine = nullptr;
     juce::PopupMenu appleMenuExtras;
+    std::shared_ptr<juce::FileChooser> logFileChooser;
     juce::Array<MidiDeviceChannelState> deviceChannelStates;
     juce::String customLogFilePath;
 
     // Views last: they refer to the settings store and the logger, so they go first.
     std::unique_ptr<CascadeModeVisualDisplay> cascadeDisplay;
+    std::unique_ptr<LogModeVisualDisplay> logModeDisplay;
 
     // Hand-offs to the message thread. The intake queue is filled by input threads; the
     // dispatch list and its flag belong to the message thread.

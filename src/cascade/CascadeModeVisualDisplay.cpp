@@ -80,7 +80,7 @@ juce::String& CascadeModeVisualDisplay::lastKnownTempoText()
 }
 
 CascadeModeVisualDisplay::CascadeModeVisualDisplay (SavedAppearanceSettingsManager& sm, MidiLogger& l)
-    : settingsManager (sm), logger (l)
+    : settingsManager (sm), logger (&l)
 {
     lastUpdateTime = clock();
 
@@ -162,7 +162,7 @@ juce::String CascadeModeVisualDisplay::formatMidiMessage (const juce::MidiMessag
             {
                 try
                 {
-                    tempo = logger.getCurrentBPMString();
+                    tempo = logger->getCurrentBPMString();
                 }
                 catch (const std::exception&)
                 {

@@ -63,6 +63,9 @@ public:
     bool isUsingVisibilityCulling() const noexcept { return useVisibilityCulling; }
     size_t getMaxMessages() const noexcept { return maxMessages; }
 
+    /** Follows a new traffic logger (the log location changed); the old one may be gone after. */
+    void setMidiLogger (MidiLogger& newLogger) noexcept { logger = &newLogger; }
+
     /** Replaces the millisecond clock (tests drive the animation with their own). */
     void setClock (Clock newClock);
 
@@ -83,7 +86,7 @@ private:
     int deviceIdFor (const juce::String& deviceName);
 
     SavedAppearanceSettingsManager& settingsManager;
-    MidiLogger& logger;
+    MidiLogger* logger;
     std::deque<LogEntry> messages;
     Clock clock = &juce::Time::getMillisecondCounter;
     juce::uint32 lastUpdateTime = 0;

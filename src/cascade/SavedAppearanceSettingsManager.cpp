@@ -1,6 +1,7 @@
 #include "cascade/SavedAppearanceSettingsManager.h"
 
 #include "cascade/CascadeModeVisualDisplay.h"
+#include "windows/LogModeVisualDisplay.h"
 
 namespace Corvane
 {
@@ -271,6 +272,25 @@ void SavedAppearanceSettingsManager::clearAllRegisteredDisplays()
 {
     for (auto* display : registeredDisplays)
         display->clear();
+}
+
+void SavedAppearanceSettingsManager::registerLogModeDisplay (LogModeVisualDisplay* display)
+{
+    if (display != nullptr)
+        registeredLogModeDisplays.push_back (display);
+}
+
+void SavedAppearanceSettingsManager::unregisterLogModeDisplay (LogModeVisualDisplay* display)
+{
+    const auto it = std::find (registeredLogModeDisplays.begin(), registeredLogModeDisplays.end(), display);
+    if (it != registeredLogModeDisplays.end())
+        registeredLogModeDisplays.erase (it);
+}
+
+void SavedAppearanceSettingsManager::clearAllRegisteredLogModeDisplays()
+{
+    for (auto* display : registeredLogModeDisplays)
+        display->clearLogDisplay();
 }
 
 juce::AudioDeviceManager& SavedAppearanceSettingsManager::getAudioDeviceManager()

@@ -10,6 +10,8 @@
 namespace Corvane
 {
 class CascadeModeVisualDisplay;
+class LogModeVisualDisplay;
+class MidiDeviceList;
 
 /** Appearance and position settings of every device and display window, by name, with the
     "ALL" record whose two switches make its appearance or position apply to every name.
@@ -93,8 +95,18 @@ public:
     void clearAllRegisteredDisplays();
     const std::vector<CascadeModeVisualDisplay*>& getRegisteredDisplays() const noexcept { return registeredDisplays; }
 
+    void registerLogModeDisplay (LogModeVisualDisplay* display);
+    void unregisterLogModeDisplay (LogModeVisualDisplay* display);
+    void clearAllRegisteredLogModeDisplays();
+    const std::vector<LogModeVisualDisplay*>& getRegisteredLogModeDisplays() const noexcept { return registeredLogModeDisplays; }
+
     void setAudioDeviceManager (juce::AudioDeviceManager* manager) noexcept { audioDeviceManager = manager; }
     juce::AudioDeviceManager& getAudioDeviceManager();
+
+    /** The device list the displays and panels ask which inputs exist; null until the main
+        component sets it. */
+    void setDeviceList (MidiDeviceList* list) noexcept { deviceList = list; }
+    MidiDeviceList* getDeviceList() const noexcept { return deviceList; }
 
     /** "MAIN", or a single capital letter A to Z. */
     static bool isWindowName (const juce::String& name) noexcept;
@@ -107,7 +119,9 @@ private:
     std::map<juce::String, DisplaySettings> deviceSettings;
     std::vector<CascadeModeVisualDisplay*> registeredDisplays;
     std::map<juce::String, DisplaySettings> settingsBeforeOverride;
+    std::vector<LogModeVisualDisplay*> registeredLogModeDisplays;
     juce::AudioDeviceManager* audioDeviceManager = nullptr;
+    MidiDeviceList* deviceList = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedAppearanceSettingsManager)
 };

@@ -11,4 +11,15 @@ juce::Font FontFactory::monospaced (float height, int styleFlags)
 {
     return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, styleFlags);
 }
+
+juce::Font FontFactory::monospacedRegular (float height)
+{
+    juce::Font font (juce::Font::getDefaultMonospacedFontName(), "Regular", height);
+    const auto style = font.getTypefaceStyle();
+
+    if (style != "Regular" && style != "Plain")
+        font = juce::Font (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain);
+
+    return font;
+}
 } // namespace Corvane

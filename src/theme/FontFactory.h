@@ -10,5 +10,7 @@ struct FontFactory final
 {
     static juce::Font make (float height, int styleFlags = juce::Font::plain);
     static juce::Font monospaced (float height, int styleFlags = juce::Font::plain);
+    /** The default monospaced face in its "Regular" style, or plain where it has none. */
+    static juce::Font monospacedRegular (float height);
 };
 } // namespace Corvane

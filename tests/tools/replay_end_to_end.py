@@ -158,6 +158,28 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertEqual(count_pixels(rows, (0, 0, width, height // 3), lambda p: p != (0, 0, 0)), 0,
                              "nothing above the stacks")
 
+    def test_switching_to_the_log_view_shows_the_log_rows(self):
+        lines = ['device "Keys" k1']
+        lines += [f'{i * 10} "Keys" 90 {40 + i:02X} 64' for i in range(30)]
+        lines += ["300 menu 101", "2000 snapshot log.png"]
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            width, height, rows = read_png(os.path.join(folder, "log.png"))
+
+            def white(p):
+                return min(p) > 160
+
+            lit = [y for y in range(height) if any(white(rows[y][x]) for x in range(0, width // 2))]
+            self.assertTrue(lit, "no text at all")
+            # Banner plus 30 rows, one below the other from the top; nothing further down.
+            self.assertLess(lit[0], 20)
+            self.assertGreater(lit[-1], 31 * 12)
+            self.assertLess(lit[-1], 31 * 24)
+            self.assertEqual(count_pixels(rows, (0, 0, width, height // 3), lambda p: p[1] > 60 and p[0] < 40), 0,
+                             "no green cascade lines in the log view")
+
     def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
         script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'
         with tempfile.TemporaryDirectory() as folder:

@@ -1,0 +1,110 @@
+// Log view polling costs, each next to a baseline in the same run:
+//   a poll that finds 100 new lines in a file of 1,000 or 100,000 lines
+//     vs reading those same 100 lines' bytes from the same offset and splitting them;
+//   the first load of a 12,000-line file vs reading and splitting the whole file.
+
+#include <windows/LogModeVisualDisplay.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace Corvane;
+
+const char* const sampleLine = "2026-12-12 23:52:30.123 Note On: 60 (C4) Vel=100 Ch=1 (Channel: 1)\n";
+
+juce::File benchFile (const char* name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-bench-log");
+    folder.createDirectory();
+    return folder.getChildFile (name);
+}
+
+juce::String lines (int count)
+{
+    juce::String text;
+    text.preallocateBytes (static_cast<size_t> (count) * 70);
+    for (int i = 0; i < count; ++i)
+        text << sampleLine;
+    return text;
+}
+
+struct LogFixture
+{
+    explicit LogFixture (int existingLines)
+        : logger (benchFile ("poll.log").getFullPathName()), display (store, logger)
+    {
+        logger.logFile.replaceWithText (lines (existingLines));
+        display.setSize (400, 300);
+        display.loadLogContent();
+    }
+
+    SavedAppearanceSettingsManager store;
+    MidiLogger logger;
+    LogModeVisualDisplay display;
+};
+
+const juce::String hundredLines = lines (100);
+
+void BM_PollFindsHundredNewLines (benchmark::State& state)
+{
+    LogFixture f (static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f.logger.logFile.appendText (hundredLines, false, false, nullptr);
+        state.ResumeTiming();
+
+        f.display.loadLogContent();
+    }
+}
+BENCHMARK (BM_PollFindsHundredNewLines)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
+
+void BM_Baseline_ReadHundredLines (benchmark::State& state)
+{
+    LogFixture f (static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto offset = f.logger.logFile.getSize();
+        f.logger.logFile.appendText (hundredLines, false, false, nullptr);
+        state.ResumeTiming();
+
+        juce::FileInputStream in (f.logger.logFile);
+        in.setPosition (offset);
+        juce::StringArray rows;
+        rows.addLines (in.readEntireStreamAsString());
+        benchmark::DoNotOptimize (rows);
+    }
+}
+BENCHMARK (BM_Baseline_ReadHundredLines)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
+
+void BM_FirstLoadOf12000Lines (benchmark::State& state)
+{
+    LogFixture f (0);
+    f.logger.logFile.replaceWithText (lines (12000));
+
+    for (auto _ : state)
+    {
+        f.display.clearLogDisplay();
+        f.display.loadLogContent();
+    }
+}
+BENCHMARK (BM_FirstLoadOf12000Lines)->Unit (benchmark::kMicrosecond);
+
+void BM_Baseline_ReadAndSplit12000Lines (benchmark::State& state)
+{
+    const auto file = benchFile ("whole.log");
+    file.replaceWithText (lines (12000));
+
+    for (auto _ : state)
+    {
+        juce::StringArray rows;
+        file.readLines (rows);
+        benchmark::DoNotOptimize (rows);
+    }
+}
+BENCHMARK (BM_Baseline_ReadAndSplit12000Lines)->Unit (benchmark::kMicrosecond);
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "cascade/SavedAppearanceSettingsManager.h"
+#include "services/MidiLogger.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <set>
+
+namespace Corvane
+{
+/** The "Log Mode" list view. In the main role it follows the traffic log file as the logger
+    writes it; in the auxiliary role it builds one row per message of its routed devices.
+    Message thread only. */
+class LogModeVisualDisplay final : public juce::Component,
+                                   public juce::ListBoxModel,
+                                   public juce::Timer,
+                                   public juce::ChangeListener
+{
+public:
+    LogModeVisualDisplay (SavedAppearanceSettingsManager& settingsManager, MidiLogger& logger);
+    ~LogModeVisualDisplay() override;
+
+    void setBackgroundColor (const juce::Colour& colour);
+    void updateAppearanceFromSettings();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    int getNumRows() override;
+    void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+
+    void timerCallback() override;
+    void loadLogContent();
+    void startLoadingLog (int intervalMs);
+    void stopLoadingLog();
+    void clearLogDisplay();
+    void setAutoScroll (bool shouldAutoScroll) noexcept { autoScroll = shouldAutoScroll; }
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void setCurrentDevice (const juce::String& deviceName);
+    void setWindowName (const juce::String& name);
+
+    void addMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    bool isDeviceRouted (const juce::String& deviceName) const;
+    static juce::String formatMidiMessage (const juce::MidiMessage& message);
+    void addMessageWithoutLogProcessing (const juce::MidiMessage&, const juce::String&) {}
+    void setIsAuxiliaryWindow (bool isAuxiliary);
+    void addRoutedDevice (const juce::String& deviceName);
+    void removeRoutedDevice (const juce::String& deviceName);
+
+    const juce::StringArray& getRows() const noexcept { return isAuxiliaryWindow ? messageLines : fileLines; }
+    juce::ListBox& getListBox() noexcept { return listBox; }
+    const juce::File& getLogFile() const noexcept { return logFile; }
+    juce::Colour getTextColor() const noexcept { return textColor; }
+    const juce::Font& getFont() const noexcept { return font; }
+
+    /** How many times the list content was refreshed (for callers that watch for change). */
+    int getRefreshCount() const noexcept { return refreshCount; }
+
+private:
+    void refreshList();
+    void scrollToLastRowIfWanted (bool rowsAdded);
+    void appendCompleteLines (const char* data, size_t size, juce::int64& consumed, bool& rowsAdded);
+    void trimFileLines();
+    juce::Colour windowBackground() const;
+
+    juce::ListBox listBox;
+    juce::StringArray fileLines;
+    juce::File logFile;
+    juce::int64 lastFileSize = 0;
+    juce::Time lastModificationTime;
+    juce::Font font;
+    int maxLines = 10000;
+    bool autoScroll = true;
+    SavedAppearanceSettingsManager& settingsManager;
+    juce::Colour textColor;
+    juce::String currentDevice;
+    juce::String windowName;
+    bool isAuxiliaryWindow = false;
+    juce::StringArray messageLines;
+    std::set<juce::String> routedDevices;
+    int maxMessageLines = 1000;
+    int refreshCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogModeVisualDisplay)
+};
+} // namespace Corvane

@@ -1,0 +1,203 @@
+#include "TestHelpers.h"
+
+#include <app/MainComponent.h>
+#include <devices/DeclaredMidiDeviceList.h>
+
+namespace Corvane
+{
+namespace
+{
+struct Item
+{
+    int id;
+    juce::String text;
+    bool ticked;
+};
+
+std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (! item.isSeparator)
+            items.push_back ({ item.itemID, item.text, item.isTicked });
+    }
+    return items;
+}
+
+class MainComponentMenuTest : public TestSupport::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        component = std::make_unique<MainComponent> (std::make_unique<DeclaredMidiDeviceList>());
+        component->showInformation = [this] (const juce::String& title, const juce::String& message)
+        {
+            shown.add (title + "|" + message);
+        };
+    }
+
+    void TearDown() override
+    {
+        component.reset();
+        TempHomeTest::TearDown();
+    }
+
+    std::unique_ptr<MainComponent> component;
+    juce::StringArray shown;
+};
+
+TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
+{
+    EXPECT_EQ (component->getMenuBarNames(), (juce::StringArray { "File", "View" }));
+    EXPECT_EQ (component->getNumMenuBarItems(), 2);
+    EXPECT_EQ (component->getMenuForIndex (0, "Edit").getNumItems(), 0);
+
+    const auto file = itemsOf (component->getMenuForIndex (0, "File"));
+    std::vector<std::pair<int, juce::String>> fileItems;
+    for (const auto& i : file)
+        fileItems.push_back ({ i.id, i.text });
+
+    const std::vector<std::pair<int, juce::String>> expectedFile {
+#if ! JUCE_MAC
+        { 1, "Settings..." },
+#endif
+        { 4, "Save File Location..." },
+        { 2, "Log Display Settings..." },
+        { 5, "Position Control..." },
+        { 6, "Performance Settings..." },
+        { 3, "Midi Routing To Display Menu..." },
+    };
+    EXPECT_EQ (fileItems, expectedFile);
+
+    // The menu is chosen by name, not by index.
+    auto view = itemsOf (component->getMenuForIndex (0, "View"));
+    ASSERT_EQ (view.size(), 2u);
+    EXPECT_EQ (view[0].id, 100);
+    EXPECT_EQ (view[0].text, "Cascade Mode");
+    EXPECT_TRUE (view[0].ticked);
+    EXPECT_EQ (view[1].id, 101);
+    EXPECT_EQ (view[1].text, "Log Mode");
+    EXPECT_FALSE (view[1].ticked);
+
+    component->menuItemSelected (101, 1);
+    view = itemsOf (component->getMenuForIndex (1, "View"));
+    EXPECT_FALSE (view[0].ticked);
+    EXPECT_TRUE (view[1].ticked);
+}
+
+TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)
+{
+    component->setSize (640, 480);
+    auto* cascade = component->getCascadeDisplay();
+    auto* log = component->getLogModeDisplay();
+
+    EXPECT_TRUE (cascade->isVisible());
+    EXPECT_EQ (cascade->getBounds(), juce::Rectangle<int> (0, 0, 640, 480));
+    EXPECT_FALSE (log->isVisible());
+    EXPECT_TRUE (log->getBounds().isEmpty());
+
+    component->setViewMode (MainComponent::ViewMode::Log);
+    EXPECT_FALSE (cascade->isVisible());
+    EXPECT_FALSE (cascade->isActive());
+    EXPECT_TRUE (log->isVisible());
+    EXPECT_TRUE (log->isTimerRunning());
+    EXPECT_EQ (log->getBounds(), juce::Rectangle<int> (0, 0, 640, 480));
+
+    // Choosing the current view again changes nothing: no reload.
+    const auto refreshes = log->getRefreshCount();
+    component->menuItemSelected (101, 1);
+    EXPECT_EQ (log->getRefreshCount(), refreshes);
+
+    component->menuItemSelected (100, 1);
+    EXPECT_TRUE (cascade->isVisible());
+    EXPECT_TRUE (cascade->isActive());
+    EXPECT_FALSE (log->isTimerRunning());
+    EXPECT_TRUE (log->getBounds().isEmpty());
+
+    // Unknown ids and commands whose windows do not exist yet do nothing.
+    component->menuItemSelected (999, 0);
+    EXPECT_EQ (component->getViewMode(), MainComponent::ViewMode::Cascade);
+}
+
+TEST_F (MainComponentMenuTest, InTheLogViewMessagesReachTheLogButNotTheCascade)
+{
+    component->setViewMode (MainComponent::ViewMode::Log);
+    component->getMidiInputCallback().receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return component->getLogModeDisplay()->getRows().size() == 2; }, 4000));
+    EXPECT_TRUE (component->getCascadeDisplay()->getMessages().empty());
+
+    component->setViewMode (MainComponent::ViewMode::Cascade);
+    EXPECT_TRUE (component->getCascadeDisplay()->getMessages().empty()) << "nothing is replayed";
+}
+
+struct PathCase
+{
+    const char* chosen;
+    const char* stored;
+};
+
+TEST_F (MainComponentMenuTest, AChosenLogFileGetsTheLogExtensionUnlessItHasOne)
+{
+    const PathCase cases[] = {
+        { "traffic", "traffic.log" },
+        { "capture.txt", "capture.txt" },
+        { "session.log", "session.log" },
+        { "notes.md", "notes.log" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        shown.clear();
+        component->applyChosenLogFile (work.getChildFile (c.chosen));
+
+        const auto expected = work.getChildFile (c.stored);
+        EXPECT_EQ (component->getCustomLogFilePath(), expected.getFullPathName());
+        EXPECT_EQ (component->getMidiLogger()->logFile, expected);
+        EXPECT_EQ (component->getLogModeDisplay()->getLogFile(), expected);
+        EXPECT_TRUE (expected.existsAsFile());
+        ASSERT_EQ (shown.size(), 1);
+        EXPECT_EQ (shown[0], "Log File Location Updated|MIDI log messages will now be saved to:\n" + expected.getFullPathName());
+
+        const auto xml = juce::XmlDocument::parse (MainComponent::getSettingsFile());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("customLogFilePath"), expected.getFullPathName());
+    }
+}
+
+TEST_F (MainComponentMenuTest, ACancelledOrImpossibleChoiceChangesNothing)
+{
+    const auto* before = component->getMidiLogger();
+    component->applyChosenLogFile (juce::File());
+    component->applyChosenLogFile (work.getChildFile ("missing").getChildFile ("x.log"));
+    EXPECT_EQ (component->getMidiLogger(), before);
+    EXPECT_TRUE (component->getCustomLogFilePath().isEmpty());
+    EXPECT_TRUE (shown.isEmpty());
+}
+
+TEST_F (MainComponentMenuTest, AfterTheMoveEveryViewUsesTheNewLogger)
+{
+    component->setViewMode (MainComponent::ViewMode::Log);
+    component->applyChosenLogFile (work.getChildFile ("moved.log"));
+    EXPECT_TRUE (component->getLogModeDisplay()->isVisible());
+    EXPECT_TRUE (component->getLogModeDisplay()->isTimerRunning());
+
+    component->setViewMode (MainComponent::ViewMode::Cascade);
+
+    // Clock makes the cascade view ask the logger for the tempo: it must be the live one.
+    for (int i = 0; i < 3; ++i)
+        component->getMidiInputCallback().receive (juce::MidiMessage (0xF8, 1.0 + i / 48.0), "Clock");
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! component->hasPendingMidi(); }));
+    ASSERT_EQ (component->getCascadeDisplay()->getMessages().size(), 3u);
+    EXPECT_EQ (component->getCascadeDisplay()->getMessages().front().text, "Clock (Ch 0): MIDI Clock - BPM: 120.0");
+
+    component.reset();
+    juce::StringArray lines;
+    lines.addLines (work.getChildFile ("moved.log").loadFileAsString().trimEnd());
+    EXPECT_EQ (lines.size(), 4);
+}
+} // namespace
+} // namespace Corvane
