@@ -1,7 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 
@@ -34,6 +34,17 @@ inline void drainMessageLoop (int rounds = 4)
         juce::MessageManager::callAsync ([&delivered] { delivered = true; });
         runMessageLoopUntil ([&] { return delivered; });
     }
+}
+
+/** Writes an image as a PNG into the build's "snapshots" folder, for a person to look at. */
+inline bool writeSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (CORVANE_SNAPSHOT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 /** Points HOME at a fresh temporary folder and makes a fresh temporary folder the working

@@ -66,6 +66,9 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, "OK");
     };
 
+    modernLookAndFeel = std::make_unique<ModernLookAndFeel> (&themeManager);
+    setLookAndFeel (modernLookAndFeel.get());
+
     loadSettings();
 
     if (customLogFilePath.isNotEmpty())

@@ -5,6 +5,8 @@
 #include "cascade/SavedAppearanceSettingsManager.h"
 #include "devices/MidiDeviceList.h"
 #include "services/MidiLogger.h"
+#include "theme/ModernLookAndFeel.h"
+#include "theme/ThemeManager.h"
 #include "windows/LogModeVisualDisplay.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -112,6 +114,7 @@ public:
     CascadeModeVisualDisplay* getCascadeDisplay() const noexcept { return cascadeDisplay.get(); }
     LogModeVisualDisplay* getLogModeDisplay() const noexcept { return logModeDisplay.get(); }
     SavedAppearanceSettingsManager& getSettingsManager() noexcept { return settingsManager; }
+    ThemeManager& getThemeManager() noexcept { return themeManager; }
     MidiDeviceList& getDeviceList() noexcept { return *deviceList; }
     const juce::String& getCustomLogFilePath() const noexcept { return customLogFilePath; }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
@@ -135,6 +138,8 @@ private:
     juce::AudioDeviceManager deviceManager;
     std::unique_ptr<MidiDeviceList> deviceList;
     SavedAppearanceSettingsManager settingsManager;
+    ThemeManager themeManager;
+    std::unique_ptr<ModernLookAndFeel> modernLookAndFeel;
     MidiEngine* midiEngine = nullptr;
     juce::PopupMenu appleMenuExtras;
     std::shared_ptr<juce::FileChooser> logFileChooser;

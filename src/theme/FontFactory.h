@@ -10,6 +10,8 @@ struct FontFactory final
 {
     static juce::Font make (float height, int styleFlags = juce::Font::plain);
     static juce::Font monospaced (float height, int styleFlags = juce::Font::plain);
+    /** A face (empty: the default sans-serif) in a named style ("Bold", "SemiBold", "Regular"). */
+    static juce::Font withStyle (const juce::String& typefaceName, const juce::String& style, float height);
     /** The default monospaced face in its "Regular" style, or plain where it has none. */
     static juce::Font monospacedRegular (float height);
 };

@@ -1,0 +1,100 @@
+#include "theme/ThemeManager.h"
+
+namespace Corvane
+{
+ThemeManager::ThemeManager()
+    : themesFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                        .getChildFile ("Corvane")
+                        .getChildFile ("Themes"))
+{
+    ensureThemesFolderExists();
+    createDefaultThemeFiles();
+    currentTheme = Theme::createSystem();
+}
+
+void ThemeManager::applyTheme (const Theme& theme)
+{
+    currentTheme = theme;
+    sendChangeMessage();
+}
+
+juce::StringArray ThemeManager::getAvailableThemeNames() const
+{
+    juce::StringArray names;
+
+    if (! themesFolder.isDirectory())
+        return names;
+
+    for (const auto& file : themesFolder.findChildFiles (juce::File::findFiles, false, "*.theme", juce::File::FollowSymlinks::yes))
+        names.add (file.getFileNameWithoutExtension());
+
+    names.sort (false);
+    return names;
+}
+
+bool ThemeManager::loadThemeFromFile (const juce::String& themeName)
+{
+    try
+    {
+        const auto file = getThemeFile (themeName);
+        if (! file.existsAsFile())
+            return false;
+
+        const auto xml = juce::XmlDocument::parse (file);
+        if (xml == nullptr)
+            return false;
+
+        currentTheme = Theme::fromXml (*xml);
+        sendChangeMessage();
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool ThemeManager::saveThemeToFile (const Theme& theme, const juce::String& themeName)
+{
+    ensureThemesFolderExists();
+    return theme.toXml()->writeTo (getThemeFile (themeName));
+}
+
+juce::File ThemeManager::getThemeFile (const juce::String& themeName) const
+{
+    return themesFolder.getChildFile (themeName + ".theme");
+}
+
+bool ThemeManager::themeFileExists (const juce::String& themeName) const
+{
+    return getThemeFile (themeName).exists();
+}
+
+bool ThemeManager::deleteThemeFile (const juce::String& themeName)
+{
+    const auto file = getThemeFile (themeName);
+    return file.exists() && file.deleteFile();
+}
+
+void ThemeManager::createDefaultThemeFiles()
+{
+    ensureThemesFolderExists();
+
+    const std::pair<const char*, Theme (*)()> builtIns[] = {
+        { "Light", &Theme::createLight },
+        { "Dark", &Theme::createDark },
+        { "Forest", &Theme::createForest },
+        { "System", &Theme::createSystem },
+    };
+
+    for (const auto& [themeName, create] : builtIns)
+        if (! getThemeFile (themeName).exists())
+            saveThemeToFile (create(), themeName);
+}
+
+void ThemeManager::ensureThemesFolderExists()
+{
+    if (! themesFolder.isDirectory())
+        themesFolder.createDirectory();
+}
+} // namespace Corvane

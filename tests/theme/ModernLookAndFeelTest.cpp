@@ -1,0 +1,374 @@
+#include "TestHelpers.h"
+
+#include <theme/ModernButton.h>
+#include <theme/ModernCard.h>
+#include <theme/ModernLabel.h>
+#include <theme/ModernLookAndFeel.h>
+#include <theme/ModernSlider.h>
+
+namespace Corvane
+{
+namespace
+{
+using Colors = ModernLookAndFeel::Colors;
+
+class LookAndFeelTest : public TestSupport::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        manager = std::make_unique<ThemeManager>();
+        manager->applyTheme (Theme()); // "Default Dark", whatever the desktop's mode
+        TestSupport::drainMessageLoop();
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        TempHomeTest::TearDown();
+    }
+
+    static juce::Image paintInto (juce::Component& c, juce::Colour background = juce::Colours::magenta)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+        c.paintEntireComponent (g, true);
+        return image;
+    }
+
+    static bool near (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+            && std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
+    }
+
+    /** The columns of one row whose pixel is this colour (give or take rounding): first and last. */
+    static std::pair<int, int> spanOf (const juce::Image& image, int y, juce::Colour colour)
+    {
+        int first = -1, last = -1;
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            if (near (image.getPixelAt (x, y), colour))
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        return { first, last };
+    }
+
+    std::unique_ptr<ThemeManager> manager;
+};
+
+TEST_F (LookAndFeelTest, ThemedControlsFollowTheThemeWhileBuiltInOnlyColoursStay)
+{
+    ModernLookAndFeel themed (manager.get());
+    ModernLookAndFeel plain;
+
+    juce::Component window, auxWindow;
+    window.setLookAndFeel (&themed);
+    auxWindow.setLookAndFeel (&plain);
+    juce::TextEditor editor, auxEditor;
+    window.addAndMakeVisible (editor);
+    auxWindow.addAndMakeVisible (auxEditor);
+
+    manager->applyTheme (Theme::createLight());
+    TestSupport::drainMessageLoop();
+
+    EXPECT_EQ (editor.findColour (juce::TextEditor::backgroundColourId).getARGB(), 0xfff8f8f8u);
+    EXPECT_EQ (editor.findColour (juce::TextEditor::outlineColourId).getARGB(), 0xffccccccu);
+    EXPECT_EQ (editor.findColour (juce::TextEditor::shadowColourId).getARGB(), 0x40000000u);
+    EXPECT_EQ (themed.findColour (juce::ComboBox::buttonColourId).getARGB(), 0xff18210cu);
+    EXPECT_EQ (themed.findColour (juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0xff1e90ffu);
+    EXPECT_EQ (themed.findColour (ModernLookAndFeel::panelBackgroundColourId).getARGB(), 0xfff0f0f0u);
+
+    EXPECT_EQ (auxEditor.findColour (juce::TextEditor::backgroundColourId), Colors::surface);
+    EXPECT_EQ (plain.findColour (juce::PopupMenu::highlightedBackgroundColourId), Colors::listSelection);
+
+    // Switching managers moves the listener with it.
+    ThemeManager other;
+    other.applyTheme (Theme::createForest());
+    themed.setThemeManager (&other);
+    EXPECT_EQ (themed.findColour (juce::TextButton::buttonColourId).getARGB(), 0xff8b4513u);
+    manager->applyTheme (Theme::createDark());
+    TestSupport::drainMessageLoop();
+    EXPECT_EQ (themed.findColour (juce::TextButton::buttonColourId).getARGB(), 0xff8b4513u);
+    themed.setThemeManager (nullptr);
+
+    window.setLookAndFeel (nullptr);
+    auxWindow.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, ARefreshPostedByADestroyedInstanceDoesNothing)
+{
+    auto laf = std::make_unique<ModernLookAndFeel> (manager.get());
+    laf->updateColorsFromTheme(); // posts the refresh of the top-level windows
+    laf.reset();
+    TestSupport::drainMessageLoop(); // must not touch the destroyed instance (ASan would say)
+    SUCCEED();
+}
+
+TEST_F (LookAndFeelTest, ColourPickersTakeTheThemeColours)
+{
+    ModernLookAndFeel themed (manager.get());
+    manager->applyTheme (Theme::createLight());
+    TestSupport::drainMessageLoop();
+
+    juce::Component holder;
+    juce::ColourSelector selector;
+    holder.addAndMakeVisible (selector);
+    themed.refreshColourSelectorsInComponent (&holder);
+    themed.refreshColourSelectorsInComponent (nullptr);
+
+    EXPECT_EQ (selector.findColour (juce::ColourSelector::backgroundColourId).getARGB(), 0xfff0f0f0u);
+    EXPECT_EQ (selector.findColour (juce::Slider::thumbColourId).getARGB(), 0xff1e90ffu);
+    EXPECT_EQ (selector.findColour (juce::TextEditor::focusedOutlineColourId).getARGB(), 0xff1e90ffu);
+}
+
+TEST_F (LookAndFeelTest, ToggleBoxesAreAtMostTwentyPixels)
+{
+    ModernLookAndFeel laf (manager.get());
+
+    struct SizeCase
+    {
+        int height, box;
+    };
+
+    for (const auto& c : { SizeCase { 40, 20 }, SizeCase { 20, 16 } })
+    {
+        SCOPED_TRACE (c.height);
+        juce::ToggleButton toggle ("Enabled");
+        toggle.setLookAndFeel (&laf);
+        toggle.setBounds (0, 0, 200, c.height);
+        toggle.setToggleState (true, juce::dontSendNotification);
+
+        const auto image = paintInto (toggle);
+        // The middle row: the tick lies inside the box, so the accent runs from edge to edge.
+        const auto row = c.height / 2;
+        const auto [first, last] = spanOf (image, row, Colors::accent);
+        EXPECT_EQ (first, 8);
+        EXPECT_EQ (last - first + 1, c.box);
+        toggle.setLookAndFeel (nullptr);
+    }
+}
+
+TEST_F (LookAndFeelTest, AHighlightedInactivePopupItemHasNoAccentFill)
+{
+    ModernLookAndFeel laf (manager.get());
+    juce::Image image (juce::Image::ARGB, 200, 30, true);
+
+    const auto draw = [&] (bool active)
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::magenta);
+        laf.drawPopupMenuItem (g, { 0, 0, 200, 30 }, false, active, true, false, false, "Item", {}, nullptr, nullptr);
+    };
+
+    draw (true);
+    EXPECT_EQ (image.getPixelAt (190, 15), Colors::accent);
+
+    draw (false);
+    EXPECT_EQ (image.getPixelAt (190, 15), juce::Colours::magenta);
+    bool textDrawn = false;
+    for (int x = 16; x < 60; ++x)
+        textDrawn |= image.getPixelAt (x, 15).getRed() < 100 && image.getPixelAt (x, 15).getBlue() < 100;
+    EXPECT_TRUE (textDrawn) << "text in textOnAccent (black in Default Dark)";
+}
+
+TEST_F (LookAndFeelTest, LinearBarSlidersUseTheVerticalLayout)
+{
+    ModernLookAndFeel laf (manager.get());
+    juce::Slider slider;
+    juce::Image image (juce::Image::ARGB, 20, 100, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::magenta);
+        laf.drawLinearSlider (g, 0, 0, 20, 100, 50.0f, 0.0f, 100.0f, juce::Slider::LinearBar, slider);
+    }
+
+    EXPECT_EQ (image.getPixelAt (10, 90), Colors::accent) << "value from the thumb down";
+    EXPECT_EQ (image.getPixelAt (10, 10), Colors::sliderTrack) << "track above the thumb";
+    EXPECT_EQ (image.getPixelAt (1, 90), juce::Colours::magenta) << "the track is a column, not a row";
+}
+
+TEST_F (LookAndFeelTest, AFocusedComboBoxHasATwoPixelFocusOutline)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display for keyboard focus";
+
+    ModernLookAndFeel laf (manager.get());
+    juce::Component window;
+    window.setLookAndFeel (&laf);
+    window.setBounds (0, 0, 300, 100);
+    juce::ComboBox box;
+    box.addItem ("One", 1);
+    box.setBounds (10, 10, 200, 30);
+    juce::TextButton other ("x");
+    other.setBounds (10, 50, 50, 30);
+    window.addAndMakeVisible (box);
+    window.addAndMakeVisible (other);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    TestSupport::drainMessageLoop();
+
+    // Drawn into a larger image, moved in by 5 pixels, so that the whole stroke shows:
+    // 1 pixel thick spans rows 4.5 to 5.5, 2 pixels thick rows 4 to 6.
+    const auto drawBox = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 220, 40, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::magenta);
+        g.setOrigin (5, 5);
+        laf.drawComboBox (g, 200, 30, false, 170, 0, 30, 30, box);
+        return image;
+    };
+
+    other.grabKeyboardFocus();
+    ASSERT_FALSE (box.hasKeyboardFocus (true));
+    auto image = drawBox();
+    EXPECT_FALSE (near (image.getPixelAt (100, 4), Colors::borderFocus));
+    EXPECT_FALSE (near (image.getPixelAt (100, 5), Colors::borderFocus));
+    EXPECT_NE (image.getPixelAt (100, 4), juce::Colours::magenta) << "a thin border is drawn";
+
+    box.grabKeyboardFocus();
+    ASSERT_TRUE (box.hasKeyboardFocus (true));
+    image = drawBox();
+    EXPECT_TRUE (near (image.getPixelAt (100, 4), Colors::borderFocus));
+    EXPECT_TRUE (near (image.getPixelAt (100, 5), Colors::borderFocus)) << "two pixels thick";
+
+    window.removeFromDesktop();
+    window.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+TEST (ModernWidgets, CardsButtonsAndLabels)
+{
+    ModernCard card;
+    card.setSize (200, 100);
+    EXPECT_EQ (card.getContentBounds(), juce::Rectangle<int> (16, 16, 168, 68));
+    card.setSize (20, 20);
+    EXPECT_EQ (card.getContentBounds().getWidth(), 0);
+    EXPECT_EQ (card.getContentBounds().getHeight(), 0);
+
+    EXPECT_EQ (ModernButton ("a", ModernButton::Variant::Filled, ModernButton::Size::Small).getRecommendedHeight(), 32);
+    EXPECT_EQ (ModernButton ("a", ModernButton::Variant::Filled, ModernButton::Size::Medium).getRecommendedHeight(), 40);
+    EXPECT_EQ (ModernButton ("a", ModernButton::Variant::Filled, ModernButton::Size::Large).getRecommendedHeight(), 48);
+
+    ModernLabel caption ("Note", ModernLabel::Style::Caption);
+    EXPECT_FLOAT_EQ (caption.getFont().getHeight(), 11.0f);
+    EXPECT_EQ (caption.findColour (juce::Label::textColourId), Colors::textTertiary);
+
+    // The same style again changes nothing, not even a colour set by hand since.
+    caption.setColour (juce::Label::textColourId, juce::Colours::red);
+    caption.setStyle (ModernLabel::Style::Caption);
+    EXPECT_EQ (caption.findColour (juce::Label::textColourId), juce::Colours::red);
+    caption.setStyle (ModernLabel::Style::Heading1);
+    EXPECT_FLOAT_EQ (caption.getFont().getHeight(), 24.0f);
+    EXPECT_EQ (caption.findColour (juce::Label::textColourId), Colors::textPrimary);
+
+    ModernSlider slider (juce::Slider::LinearHorizontal);
+    EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+    EXPECT_EQ (slider.getTextBoxWidth(), 60);
+    EXPECT_EQ (slider.getTextBoxHeight(), 20);
+}
+
+TEST (ModernWidgets, PressedAndTextOnlyButtons)
+{
+    ModernButton filled ("Go", ModernButton::Variant::Filled);
+    filled.setBounds (0, 0, 100, 40);
+    juce::Image image (juce::Image::ARGB, 100, 40, true);
+    {
+        juce::Graphics g (image);
+        filled.paintButton (g, false, true);
+    }
+    EXPECT_EQ (image.getPixelAt (5, 20), Colors::accent.darker (0.1f));
+
+    ModernButton textOnly ("Go", ModernButton::Variant::TextOnly);
+    textOnly.setBounds (0, 0, 100, 40);
+    juce::Image clear (juce::Image::ARGB, 100, 40, true);
+    {
+        juce::Graphics g (clear);
+        textOnly.paintButton (g, true, true);
+    }
+    EXPECT_EQ (clear.getPixelAt (5, 20).getAlpha(), 0);
+}
+
+//==============================================================================
+/** One of each widget on a panel; for a person to look at under every theme. */
+struct WidgetPanel final : juce::Component
+{
+    WidgetPanel()
+    {
+        for (auto* c : std::initializer_list<juce::Component*> { &card, &heading, &body, &caption, &filled, &outlined, &textOnly,
+                                                                 &slider, &rotary, &toggle, &combo, &editor, &group })
+            addAndMakeVisible (c);
+
+        toggle.setToggleState (true, juce::dontSendNotification);
+        combo.addItem ("Forest", 1);
+        combo.setSelectedId (1);
+        editor.setText ("Text box");
+        slider.setValue (4.0);
+        rotary.setValue (7.0);
+        setSize (520, 360);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (ModernLookAndFeel::panelBackgroundColourId)); }
+
+    void resized() override
+    {
+        card.setBounds (10, 10, 240, 120);
+        heading.setBounds (20, 20, 220, 30);
+        body.setBounds (20, 55, 220, 20);
+        caption.setBounds (20, 80, 220, 20);
+        filled.setBounds (270, 10, 110, 40);
+        outlined.setBounds (390, 10, 110, 40);
+        textOnly.setBounds (270, 60, 110, 32);
+        toggle.setBounds (390, 60, 120, 30);
+        slider.setBounds (10, 150, 240, 60);
+        rotary.setBounds (270, 110, 100, 110);
+        combo.setBounds (390, 110, 120, 28);
+        editor.setBounds (390, 150, 120, 28);
+        group.setBounds (10, 230, 500, 120);
+    }
+
+    ModernCard card { true, 8.0f };
+    ModernLabel heading { "Heading", ModernLabel::Style::Heading1 };
+    ModernLabel body { "Body text", ModernLabel::Style::Body };
+    ModernLabel caption { "Caption", ModernLabel::Style::Caption };
+    ModernButton filled { "Filled" };
+    ModernButton outlined { "Outlined", ModernButton::Variant::Outlined };
+    ModernButton textOnly { "Text only", ModernButton::Variant::TextOnly, ModernButton::Size::Small };
+    ModernSlider slider { juce::Slider::LinearHorizontal };
+    ModernSlider rotary { juce::Slider::RotaryHorizontalVerticalDrag };
+    juce::ToggleButton toggle { "Toggle" };
+    juce::ComboBox combo;
+    juce::TextEditor editor;
+    juce::GroupComponent group { "group", "Group box" };
+};
+
+TEST_F (LookAndFeelTest, WritesASnapshotOfEveryWidgetUnderEachTheme)
+{
+    ModernLookAndFeel laf (manager.get());
+    const std::pair<const char*, Theme> themes[] = {
+        { "Default Dark", Theme() }, { "Light", Theme::createLight() }, { "Dark", Theme::createDark() }, { "Forest", Theme::createForest() }
+    };
+
+    for (const auto& [name, theme] : themes)
+    {
+        manager->applyTheme (theme);
+        TestSupport::drainMessageLoop();
+
+        WidgetPanel panel;
+        panel.setLookAndFeel (&laf);
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+        ASSERT_TRUE (TestSupport::writeSnapshot (image, "widgets-" + juce::String (name).replaceCharacter (' ', '-')));
+
+        EXPECT_EQ (image.getPixelAt (515, 5), theme.panelBackground) << name;
+        panel.setLookAndFeel (nullptr);
+    }
+}
+} // namespace
+} // namespace Corvane
