@@ -106,6 +106,24 @@ bool ReplayPlayer::runWindowCommand (const ReplayScript::Command& command)
             return;
         }
 
+        if (command.kind == ReplayScript::Command::Kind::channel)
+        {
+            component.openDeviceSettingsWindow();
+            auto* row = component.getDeviceSettingsWindow()->getPanel().findChannelSelector (command.deviceName);
+
+            if (row == nullptr)
+            {
+                std::cerr << "line " << command.lineNumber << ": the settings window has no row for "
+                          << command.deviceName << std::endl;
+                failed = true;
+                return;
+            }
+
+            // A click: the button changes and tells its listeners at once.
+            row->getChannelButton (command.menuId - 1).setToggleState (command.enable, juce::sendNotificationSync);
+            return;
+        }
+
         if (command.kind == ReplayScript::Command::Kind::position)
         {
             auto& store = component.getSettingsManager();

@@ -239,6 +239,23 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
                 command.kind = Command::Kind::menu;
                 command.menuId = id.getIntValue();
             }
+            else if (verb == "channel")
+            {
+                if (! reader.quoted (command.deviceName))
+                    return fail ("channel needs a quoted device name");
+
+                const auto number = reader.word();
+                const auto state = reader.word();
+                if (! number.containsOnly ("0123456789") || number.isEmpty() || number.length() > 2
+                    || number.getIntValue() < 1 || number.getIntValue() > 16)
+                    return fail ("channel needs a channel number from 1 to 16");
+                if ((state != "on" && state != "off") || ! reader.atEnd())
+                    return fail ("channel needs on or off after the channel number");
+
+                command.kind = Command::Kind::channel;
+                command.menuId = number.getIntValue();
+                command.enable = state == "on";
+            }
             else if (verb == "position")
             {
                 if (! reader.quoted (command.deviceName))

@@ -16,6 +16,9 @@ namespace Corvane
         <ms> menu <id>                      selects a menu command by its id
         <ms> position "<device>" <anchorX> <anchorY> <flowX> <flowY>
                                             places a device's cascade, as the position panel does
+        <ms> channel "<device>" <1-16> on|off
+                                            sets a channel button in the settings window's row
+                                            of the device (opening the window if needed)
     Times are milliseconds from the start and never decrease.
 */
 struct ReplayScript final
@@ -33,7 +36,8 @@ struct ReplayScript final
             message,
             snapshot,
             menu,
-            position
+            position,
+            channel
         };
 
         Kind kind = Kind::message;
@@ -42,7 +46,8 @@ struct ReplayScript final
         juce::String deviceName;   // message, position
         juce::MidiMessage message; // message, time-stamped with timeMs / 1000 seconds
         juce::String argument;     // snapshot file
-        int menuId = 0;            // menu
+        int menuId = 0;            // menu; channel: the channel 1..16
+        bool enable = true;        // channel
         float position[4] = {};    // position: anchorX, anchorY, flowX, flowY
     };
 

@@ -109,6 +109,12 @@ MainComponent::~MainComponent()
     if (logModeDisplay != nullptr)
         logModeDisplay->stopLoadingLog();
 
+    if (deviceSettingsWindow != nullptr)
+    {
+        deviceSettingsWindow->setVisible (false);
+        deviceSettingsWindow.reset();
+    }
+
 #if JUCE_MAC
     juce::MenuBarModel::setMacMainMenu (nullptr, nullptr, {});
 #endif
@@ -287,8 +293,54 @@ void MainComponent::removeDispatchObserver (DispatchObserver* observer)
     dispatchObservers.erase (std::remove (dispatchObservers.begin(), dispatchObservers.end(), observer), dispatchObservers.end());
 }
 
-void MainComponent::triggerMidiActivity (const juce::String&)
+void MainComponent::triggerMidiActivity (const juce::String& deviceName)
 {
+    if (deviceSettingsWindow != nullptr)
+        deviceSettingsWindow->getPanel().triggerActivityForDevice (deviceName);
+}
+
+bool MainComponent::isDeviceChannelEnabled (const juce::String& deviceName, int channel) const
+{
+    if (channel < 1 || channel > 16)
+        return true;
+
+    for (const auto& state : deviceChannelStates)
+        if (state.deviceName == deviceName)
+            return state.channelEnabled[channel - 1];
+
+    return true;
+}
+
+void MainComponent::openDeviceSettingsWindow()
+{
+    if (deviceSettingsWindow == nullptr)
+    {
+        deviceSettingsWindow = std::make_unique<AudioMidiDeviceWindow> ("Corvane Settings", deviceManager, themeManager, deviceList.get());
+
+        // The channel buttons are the device's channel filter: they show it and change it.
+        auto& panel = deviceSettingsWindow->getPanel();
+        panel.isChannelEnabled = [this] (const juce::String& device, int channel) { return isDeviceChannelEnabled (device, channel); };
+        panel.onChannelToggled = [this] (const juce::String& device, int channel, bool enabled)
+        {
+            setDeviceChannelEnabled (device, channel, enabled);
+        };
+        panel.updateMidiChannelSelectors();
+
+        // The window owns this callback, so it is destroyed only after the callback has returned.
+        deviceSettingsWindow->onCloseCallback = [target = safeThis]
+        {
+            juce::MessageManager::callAsync ([target]
+            {
+                // Skipped when "Settings..." brought the window back in the meantime.
+                if (auto* component = target.getComponent())
+                    if (component->deviceSettingsWindow != nullptr && ! component->deviceSettingsWindow->isVisible())
+                        component->deviceSettingsWindow.reset();
+            });
+        };
+    }
+
+    deviceSettingsWindow->setVisible (true);
+    deviceSettingsWindow->toFront (true);
 }
 
 bool MainComponent::hasPendingMidi() const noexcept
@@ -383,6 +435,7 @@ void MainComponent::menuItemSelected (int menuItemID, int)
 {
     switch (menuItemID)
     {
+        case settingsItem:         openDeviceSettingsWindow(); break;
         case saveFileLocationItem: chooseLogFileLocation(); break;
         case cascadeModeItem: setViewMode (ViewMode::Cascade); break;
         case logModeItem:     setViewMode (ViewMode::Log); break;

@@ -3,6 +3,7 @@
 #include "app/MidiIntakeQueue.h"
 #include "cascade/CascadeModeVisualDisplay.h"
 #include "cascade/SavedAppearanceSettingsManager.h"
+#include "devices/AudioMidiDeviceWindow.h"
 #include "devices/MidiDeviceList.h"
 #include "services/MidiLogger.h"
 #include "theme/ModernLookAndFeel.h"
@@ -100,6 +101,11 @@ public:
     void updateViewMenu();
     void setViewMode (ViewMode mode);
 
+    /** "Settings...": opens the settings window, or brings the open one to the front. */
+    void openDeviceSettingsWindow();
+    AudioMidiDeviceWindow* getDeviceSettingsWindow() const noexcept { return deviceSettingsWindow.get(); }
+    bool isDeviceChannelEnabled (const juce::String& deviceName, int channel) const;
+
     /** "Save File Location...": asks for a file, then applyChosenLogFile. */
     void chooseLogFileLocation();
     /** Moves the traffic log to the chosen file (".log" is added unless it ends in .log or .txt),
@@ -148,6 +154,7 @@ private:
 
     // Views last: they refer to the settings store and the logger, so they go first.
     std::unique_ptr<CascadeModeVisualDisplay> cascadeDisplay;
+    std::unique_ptr<AudioMidiDeviceWindow> deviceSettingsWindow;
     std::unique_ptr<LogModeVisualDisplay> logModeDisplay;
 
     // Hand-offs to the message thread. The intake queue is filled by input threads; the

@@ -14,6 +14,7 @@ public:
     juce::Array<juce::MidiDeviceInfo> getAvailableDevices() const override;
     bool isInputEnabled (const juce::String& identifier) const override;
     void setInputEnabled (const juce::String& identifier, bool shouldBeEnabled) override;
+    juce::ChangeBroadcaster& getChangeBroadcaster() override { return deviceManager; }
 
 private:
     juce::AudioDeviceManager& deviceManager;

@@ -8,6 +8,8 @@ void DeclaredMidiDeviceList::declareDevice (const juce::String& name, const juce
 
     if (enabled)
         enabledIdentifiers.addIfNotAlreadyThere (identifier);
+
+    sendChangeMessage();
 }
 
 juce::Array<juce::MidiDeviceInfo> DeclaredMidiDeviceList::getAvailableDevices() const
@@ -33,5 +35,7 @@ void DeclaredMidiDeviceList::setInputEnabled (const juce::String& identifier, bo
         enabledIdentifiers.addIfNotAlreadyThere (identifier);
     else
         enabledIdentifiers.removeString (identifier);
+
+    sendChangeMessage();
 }
 } // namespace Corvane

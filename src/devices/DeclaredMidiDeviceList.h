@@ -7,7 +7,8 @@ namespace Corvane
 /** A device list filled by hand: the inputs a test or a replay script declares.
     Like the real device manager, it enables only inputs that are available; every request
     is also recorded, in order, so that callers can see what was asked. */
-class DeclaredMidiDeviceList final : public MidiDeviceList
+class DeclaredMidiDeviceList final : public MidiDeviceList,
+                                     private juce::ChangeBroadcaster
 {
 public:
     struct Request
@@ -22,6 +23,7 @@ public:
     juce::Array<juce::MidiDeviceInfo> getAvailableDevices() const override;
     bool isInputEnabled (const juce::String& identifier) const override;
     void setInputEnabled (const juce::String& identifier, bool shouldBeEnabled) override;
+    juce::ChangeBroadcaster& getChangeBroadcaster() override { return *this; }
 
     const std::vector<Request>& getRequests() const noexcept { return requests; }
 

@@ -23,5 +23,8 @@ public:
     /** Asks for an input to be enabled or disabled; an identifier that names no available
         input is passed on and simply has no effect. */
     virtual void setInputEnabled (const juce::String& identifier, bool shouldBeEnabled) = 0;
+
+    /** Broadcasts when inputs appear, disappear, or are enabled or disabled. */
+    virtual juce::ChangeBroadcaster& getChangeBroadcaster() = 0;
 };
 } // namespace Corvane

@@ -19,6 +19,7 @@ device "Pad \"X\" \\ 2" pad-2
 250 snapshot shots/after burst.png
 300 menu 101
 310 position "Keys" 0.5 0.9 0 -1
+320 channel "Keys" 10 off
 )";
 
     juce::String error;
@@ -29,7 +30,7 @@ device "Pad \"X\" \\ 2" pad-2
     EXPECT_EQ (script->devices[1].name, "Pad \"X\" \\ 2");
     EXPECT_EQ (script->devices[1].identifier, "pad-2");
 
-    ASSERT_EQ (script->commands.size(), 7u);
+    ASSERT_EQ (script->commands.size(), 8u);
     const auto& first = script->commands[0];
     EXPECT_EQ (first.lineNumber, 5);
     EXPECT_EQ (first.deviceName, "Keys");
@@ -49,6 +50,9 @@ device "Pad \"X\" \\ 2" pad-2
     EXPECT_EQ (script->commands[6].deviceName, "Keys");
     EXPECT_FLOAT_EQ (script->commands[6].position[1], 0.9f);
     EXPECT_FLOAT_EQ (script->commands[6].position[3], -1.0f);
+    EXPECT_EQ (script->commands[7].kind, ReplayScript::Command::Kind::channel);
+    EXPECT_EQ (script->commands[7].menuId, 10);
+    EXPECT_FALSE (script->commands[7].enable);
 }
 
 struct BadCase
@@ -84,6 +88,9 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         { "0 position \"K\" 0.5 0.5 0", "line 1: position needs anchorX" },
         { "0 position \"K\" 0.5 x 0 1", "line 1: position needs anchorX" },
         { "0 position K 0.5 0.5 0 1", "line 1: position needs a quoted device name" },
+        { "0 channel \"K\" 17 off", "line 1: channel needs a channel number from 1 to 16" },
+        { "0 channel \"K\" 0 on", "line 1: channel needs a channel number from 1 to 16" },
+        { "0 channel \"K\" 3 maybe", "line 1: channel needs on or off" },
         { "device \"K\"", "line 1: expected a device identifier" },
     };
 

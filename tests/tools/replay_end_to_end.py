@@ -180,6 +180,27 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertEqual(count_pixels(rows, (0, 0, width, height // 3), lambda p: p[1] > 60 and p[0] < 40), 0,
                              "no green cascade lines in the log view")
 
+    def test_a_channel_switched_off_in_the_settings_window_is_filtered_out(self):
+        script = "\n".join([
+            'device "Keys" keys-1',
+            'device "Pads" pads-1',
+            '0 "Keys" 99 24 64',        # channel 10, before the switch: passes
+            '10 channel "Keys" 10 off',
+            '20 "Keys" 99 25 64',       # channel 10 of Keys: dropped
+            '30 "Keys" 90 26 64',       # channel 1 of Keys: passes
+            '40 "Pads" 99 27 64',       # channel 10 of another device: passes
+            '50 "Keys" F8',             # no channel: passes
+            '60 channel "Keys" 10 on',
+            '70 "Keys" 99 28 64',       # back on
+        ]) + "\n"
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, script)
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            log = log_lines(folder)[1:]
+            notes = [re.search(r"Note On: (\d+)", line).group(1) for line in log if "Note On" in line]
+            self.assertEqual(notes, ["36", "38", "39", "40"])
+            self.assertEqual(len(log), 5)
+
     def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
         script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'
         with tempfile.TemporaryDirectory() as folder:

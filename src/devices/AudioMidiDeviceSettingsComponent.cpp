@@ -1,0 +1,193 @@
+#include "devices/AudioMidiDeviceSettingsComponent.h"
+
+#include "devices/AudioDeviceManagerMidiDeviceList.h"
+#include "theme/ModernLookAndFeel.h"
+
+namespace Corvane
+{
+AudioMidiDeviceSettingsComponent::AudioMidiDeviceSettingsComponent (juce::AudioDeviceManager& adm, ThemeManager& tm,
+                                                                    MidiDeviceList* devices)
+    : audioDeviceManager (adm),
+      themeManager (tm),
+      ownDeviceList (devices == nullptr ? std::make_unique<AudioDeviceManagerMidiDeviceList> (adm) : nullptr),
+      deviceList (devices != nullptr ? *devices : *ownDeviceList)
+{
+    themeManager.addChangeListener (this);
+
+    deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioDeviceManager, 0, 2, 0, 2, true, false, false, false);
+    applyModernLookAndFeel (*deviceSelector);
+
+    addAndMakeVisible (*deviceSelector);
+    addAndMakeVisible (themeLabel);
+    addAndMakeVisible (themeSelector);
+
+    themeSelector.addItem ("Light", 1);
+    themeSelector.addItem ("Dark", 2);
+    themeSelector.addItem ("Forest", 3);
+    themeSelector.addItem ("System", 4);
+    themeSelector.setSelectedId (4, juce::dontSendNotification);
+
+    themeManager.applyTheme (Theme::createSystem());
+    themeSelector.onChange = [this] { handleThemeSelection(); };
+
+    deviceList.getChangeBroadcaster().addChangeListener (this);
+    updateMidiChannelSelectors();
+}
+
+AudioMidiDeviceSettingsComponent::~AudioMidiDeviceSettingsComponent()
+{
+    themeManager.removeChangeListener (this);
+    deviceList.getChangeBroadcaster().removeChangeListener (this);
+}
+
+void AudioMidiDeviceSettingsComponent::applyModernLookAndFeel (juce::Component& component)
+{
+    if (auto* lf = dynamic_cast<ModernLookAndFeel*> (&getLookAndFeel()))
+        component.setLookAndFeel (lf);
+}
+
+void AudioMidiDeviceSettingsComponent::updateMidiChannelSelectors()
+{
+    for (int i = channelSelectors.size(); --i >= 0;)
+        channelSelectors.remove (i);
+    for (int i = activityIndicators.size(); --i >= 0;)
+        activityIndicators.remove (i);
+
+    for (const auto& device : deviceList.getAvailableDevices())
+    {
+        if (! deviceList.isInputEnabled (device.identifier))
+            continue;
+
+        auto* selector = channelSelectors.add (std::make_unique<MidiChannelSelector> (device.name));
+        applyModernLookAndFeel (*selector);
+
+        if (isChannelEnabled)
+            for (int channel = 1; channel <= 16; ++channel)
+                selector->showChannelEnabled (channel - 1, isChannelEnabled (device.name, channel));
+
+        selector->onChannelToggled = [this, name = device.name] (int index, bool enabled)
+        {
+            if (onChannelToggled)
+                onChannelToggled (name, index + 1, enabled);
+        };
+        addAndMakeVisible (selector);
+
+        auto* indicator = activityIndicators.add (std::make_unique<MidiActivityIndicator>());
+        applyModernLookAndFeel (*indicator);
+        addAndMakeVisible (indicator);
+    }
+
+    resized();
+}
+
+MidiChannelSelector* AudioMidiDeviceSettingsComponent::findChannelSelector (const juce::String& deviceName) const
+{
+    for (auto* selector : channelSelectors)
+        if (selector->getDeviceName() == deviceName)
+            return selector;
+
+    return nullptr;
+}
+
+void AudioMidiDeviceSettingsComponent::triggerActivityForDevice (const juce::String& deviceName)
+{
+    for (int i = 0; i < channelSelectors.size(); ++i)
+    {
+        if (channelSelectors[i]->getDeviceName() == deviceName)
+        {
+            if (auto* indicator = activityIndicators[i])
+                indicator->triggerActivity();
+            return;
+        }
+    }
+}
+
+void AudioMidiDeviceSettingsComponent::handleThemeSelection()
+{
+    switch (themeSelector.getSelectedId())
+    {
+        case 1: themeManager.applyTheme (Theme::createLight()); break;
+        case 2: themeManager.applyTheme (Theme::createDark()); break;
+        case 3: themeManager.applyTheme (Theme::createForest()); break;
+        case 4: themeManager.applyTheme (Theme::createSystem()); break;
+        default: break;
+    }
+}
+
+void AudioMidiDeviceSettingsComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &deviceList.getChangeBroadcaster())
+    {
+        updateMidiChannelSelectors();
+        return;
+    }
+
+    if (source == &themeManager)
+    {
+        if (auto* lf = dynamic_cast<ModernLookAndFeel*> (&getLookAndFeel()))
+        {
+            deviceSelector->setLookAndFeel (lf);
+            for (auto* selector : channelSelectors)
+                selector->setLookAndFeel (lf);
+            for (auto* indicator : activityIndicators)
+                indicator->setLookAndFeel (lf);
+        }
+
+        deviceSelector->repaint();
+        repaint();
+    }
+}
+
+void AudioMidiDeviceSettingsComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (themeManager.getCurrentTheme().background);
+}
+
+void AudioMidiDeviceSettingsComponent::resized()
+{
+    auto width = getWidth();
+    if (auto* viewport = dynamic_cast<juce::Viewport*> (getParentComponent()))
+    {
+        width = viewport->getWidth();
+        setSize (width, getHeight());
+    }
+
+    const auto content = juce::Rectangle<int> (0, 0, width, getHeight()).reduced (10);
+    const auto w = content.getWidth();
+    auto remaining = content.getHeight();
+    auto y = content.getY();
+
+    const auto top = juce::jmin (remaining, 30);
+    themeLabel.setBounds ((w - 210) / 2, 10, 80, top);
+    themeSelector.setBounds ((w - 210) / 2 + 90, 10, 120, top);
+    y += top;
+    remaining -= top;
+
+    const auto gap = juce::jmin (remaining, 10);
+    y += gap;
+    remaining -= gap;
+
+    deviceSelector->setBounds (0, 0, w, 1000);
+    const auto selectorHeight = deviceSelector->getHeight();
+    const auto placed = juce::jmin (remaining, selectorHeight);
+    deviceSelector->setBounds (10, y, w, placed);
+    y += placed;
+    remaining -= placed;
+
+    const auto rowGap = juce::jmin (remaining, 5);
+    y += rowGap;
+    remaining -= rowGap;
+
+    for (int i = 0; i < channelSelectors.size(); ++i)
+    {
+        const auto r = juce::jmin (remaining, 80);
+        activityIndicators[i]->setBounds (10, y + (r - 15) / 2, 15, 15);
+        channelSelectors[i]->setBounds (30, y, w - 25, r);
+        y += r;
+        remaining -= r;
+    }
+
+    // Tall enough for every row, so that the viewport scrolls over them all.
+    setSize (width, selectorHeight + 45 + 80 * channelSelectors.size() + 20);
+}
+} // namespace Corvane
