@@ -57,7 +57,7 @@ MidiEventBuffer* create_shared_midi_buffer (size_t capacityInBytes)
     {
         return new MidiEventBuffer (capacityInBytes);
     }
-    catch (const std::bad_alloc&)
+    catch (...) // no exception may cross the C interface: a size that cannot be had is no buffer
     {
         return nullptr;
     }

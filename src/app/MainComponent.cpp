@@ -74,6 +74,8 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     if (customLogFilePath.isNotEmpty())
         midiLogger = std::make_unique<MidiLogger> (customLogFilePath);
 
+    sharedBuffer = std::make_unique<SharedMidiBuffer> (1024);
+    impl = std::make_unique<Impl> (Impl { *this, std::make_unique<AIMidiManager>() });
     midiEngine = create_midi_engine();
 
     setSize (800, 800);
@@ -108,6 +110,12 @@ MainComponent::~MainComponent()
 
     if (logModeDisplay != nullptr)
         logModeDisplay->stopLoadingLog();
+
+    if (performanceWindow != nullptr)
+    {
+        performanceWindow->setVisible (false);
+        performanceWindow.reset();
+    }
 
     if (deviceSettingsWindow != nullptr)
     {
@@ -256,6 +264,9 @@ void MainComponent::dispatchMidiMessage (const juce::MidiMessage& message, const
 {
     try
     {
+        if (sharedBuffer != nullptr)
+            sharedBuffer->write (message, deviceName);
+
         if (midiLogger != nullptr)
             midiLogger->logMessage (message, message.getTimeStamp());
 
@@ -277,6 +288,9 @@ void MainComponent::routeMidiMessage (const juce::MidiMessage& message, const ju
 {
     if (cascadeDisplay != nullptr)
         cascadeDisplay->addMessage (message, deviceName);
+
+    if (impl != nullptr && impl->aiMidiManager != nullptr)
+        impl->aiMidiManager->processMidiMessage (message, deviceName);
 
     notifyDispatchObservers (message, deviceName);
 }
@@ -309,6 +323,37 @@ bool MainComponent::isDeviceChannelEnabled (const juce::String& deviceName, int 
             return state.channelEnabled[channel - 1];
 
     return true;
+}
+
+void MainComponent::initialisePerformanceSettingsWindow()
+{
+    if (performanceWindow != nullptr || cascadeDisplay == nullptr || sharedBuffer == nullptr)
+        return;
+
+    performanceWindow = std::make_unique<PerformanceTuningWindow> ("Performance Settings", *cascadeDisplay, *sharedBuffer, themeManager);
+    performanceWindow->onCloseCallback = [target = safeThis]
+    {
+        juce::MessageManager::callAsync ([target]
+        {
+            if (auto* component = target.getComponent())
+                if (component->performanceWindow != nullptr && ! component->performanceWindow->isVisible())
+                    component->performanceWindow.reset();
+        });
+    };
+    performanceWindow->setBackgroundColour (ModernLookAndFeel::Colors::background);
+
+    const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto right = primary != nullptr ? primary->userArea.getRight() : 1920;
+
+    // To the right of the primary display, where a second display usually is; with no display
+    // there the window stays on the primary one instead of opening out of sight, and it keeps
+    // the size its panel needs.
+    auto position = juce::Point<int> (right + 100, 100);
+    if (! juce::Desktop::getInstance().getDisplays().getTotalBounds (true).contains (position) && primary != nullptr)
+        position = { juce::jmax (primary->userArea.getX(), right - 100 - performanceWindow->getWidth()), primary->userArea.getY() + 100 };
+
+    performanceWindow->setTopLeftPosition (position);
+    performanceWindow->toFront (true);
 }
 
 void MainComponent::openDeviceSettingsWindow()
@@ -436,6 +481,7 @@ void MainComponent::menuItemSelected (int menuItemID, int)
     switch (menuItemID)
     {
         case settingsItem:         openDeviceSettingsWindow(); break;
+        case performanceSettingsItem: initialisePerformanceSettingsWindow(); break;
         case saveFileLocationItem: chooseLogFileLocation(); break;
         case cascadeModeItem: setViewMode (ViewMode::Cascade); break;
         case logModeItem:     setViewMode (ViewMode::Log); break;

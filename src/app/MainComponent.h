@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/MidiIntakeQueue.h"
+#include "app/PerformanceTuningWindow.h"
 #include "cascade/CascadeModeVisualDisplay.h"
 #include "cascade/SavedAppearanceSettingsManager.h"
 #include "devices/AudioMidiDeviceWindow.h"
 #include "devices/MidiDeviceList.h"
+#include "services/AIMidiManager.h"
 #include "services/MidiLogger.h"
+#include "services/SharedMidiBuffer.h"
 #include "theme/ModernLookAndFeel.h"
 #include "theme/ThemeManager.h"
 #include "windows/LogModeVisualDisplay.h"
@@ -55,6 +58,13 @@ public:
 
     /** Sees every message after the consumers have handled it (in the cascade view, after
         routing); used by tools and tests that need to know what was delivered. */
+    /** Owns the insight manager. */
+    struct Impl
+    {
+        MainComponent& owner;
+        std::unique_ptr<AIMidiManager> aiMidiManager;
+    };
+
     struct DispatchObserver
     {
         virtual ~DispatchObserver() = default;
@@ -104,6 +114,12 @@ public:
     /** "Settings...": opens the settings window, or brings the open one to the front. */
     void openDeviceSettingsWindow();
     AudioMidiDeviceWindow* getDeviceSettingsWindow() const noexcept { return deviceSettingsWindow.get(); }
+
+    /** "Performance Settings...": opens the window unless it is open already. */
+    void initialisePerformanceSettingsWindow();
+    PerformanceTuningWindow* getPerformanceWindow() const noexcept { return performanceWindow.get(); }
+    SharedMidiBuffer* getSharedBuffer() const noexcept { return sharedBuffer.get(); }
+    AIMidiManager* getAIMidiManager() const noexcept { return impl != nullptr ? impl->aiMidiManager.get() : nullptr; }
     bool isDeviceChannelEnabled (const juce::String& deviceName, int channel) const;
 
     /** "Save File Location...": asks for a file, then applyChosenLogFile. */
@@ -138,6 +154,7 @@ private:
     void dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     void notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName);
 
+    std::unique_ptr<Impl> impl;
     std::unique_ptr<MidiInputCallback> midiInputCallback;
     ViewMode currentViewMode = ViewMode::Cascade;
     std::unique_ptr<MidiLogger> midiLogger;
@@ -151,10 +168,12 @@ private:
     std::shared_ptr<juce::FileChooser> logFileChooser;
     juce::Array<MidiDeviceChannelState> deviceChannelStates;
     juce::String customLogFilePath;
+    std::unique_ptr<SharedMidiBuffer> sharedBuffer;
 
     // Views last: they refer to the settings store and the logger, so they go first.
     std::unique_ptr<CascadeModeVisualDisplay> cascadeDisplay;
     std::unique_ptr<AudioMidiDeviceWindow> deviceSettingsWindow;
+    std::unique_ptr<PerformanceTuningWindow> performanceWindow;
     std::unique_ptr<LogModeVisualDisplay> logModeDisplay;
 
     // Hand-offs to the message thread. The intake queue is filled by input threads; the

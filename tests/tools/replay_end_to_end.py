@@ -8,6 +8,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import json
 import unittest
 import zlib
 
@@ -200,6 +201,41 @@ class ReplayEndToEnd(unittest.TestCase):
             notes = [re.search(r"Note On: (\d+)", line).group(1) for line in log if "Note On" in line]
             self.assertEqual(notes, ["36", "38", "39", "40"])
             self.assertEqual(len(log), 5)
+
+    def test_the_data_file_records_what_the_cascade_view_showed(self):
+        script = "\n".join([
+            'device "Keys \\"88\\"" keys-1',
+            '0 "Keys \\"88\\"" 90 3C 64',
+            '5 "Clock" F8',
+            '10 "Pads" F0 7E 7F 06 01 F7',
+            '20 menu 101',
+            '30 "Keys \\"88\\"" 90 3D 64',   # in the log view: not recorded
+            '40 menu 100',
+            '50 "Keys \\"88\\"" B0 07 7F',
+        ]) + "\n"
+        with tempfile.TemporaryDirectory() as folder:
+            for run in range(2):
+                result = run_replay(folder, script)
+                self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+
+            path = os.path.join(folder, "home", ".config", "Corvane", "MidiData.json")
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+
+            decoder, documents, position = json.JSONDecoder(), [], 0
+            while position < len(text):
+                document, position = decoder.raw_decode(text, position)
+                documents.append(document)
+            self.assertEqual(len(documents), 2, "one complete document per run")
+
+            for document in documents:
+                events = document["midi_events"]
+                self.assertEqual([e["device"] for e in events], ['Keys "88"', "Clock", "Pads", 'Keys "88"'])
+                self.assertEqual([e["type"] for e in events], ["NoteOn", "Clock", "SysEx", "ControlChange"])
+                self.assertEqual(events[0]["noteName"], "C4")
+                self.assertEqual(events[2]["rawData"], [240, 126, 127, 6, 1, 247])
+                self.assertEqual(events[3]["value"], 127)
+                self.assertIsInstance(document["insights"], list)
 
     def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
         script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'

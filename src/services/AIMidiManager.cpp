@@ -1,0 +1,308 @@
+#include "services/AIMidiManager.h"
+
+#include "services/TimestampFormat.h"
+
+#include <cmath>
+
+namespace Corvane
+{
+AIMidiManager::AIMidiManager()
+{
+    mlContext = create_ml_context();
+    startTimer (1000);
+    loadModel ("models/pattern_recognition.model");
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Corvane");
+    folder.createDirectory();
+    setMidiDataFilePath (folder.getChildFile ("MidiData.json").getFullPathName());
+}
+
+AIMidiManager::~AIMidiManager()
+{
+    stopTimer();
+
+    if (dataStream != nullptr)
+    {
+        juce::MemoryOutputStream text;
+        text << "\n  ],\n" << "  \"insights\": [\n";
+
+        for (int i = 0; i < recordedInsights.size(); ++i)
+        {
+            const auto& insight = recordedInsights.getReference (i);
+            const char* word = insight.type == AIInsight::Type::Performance ? "Performance"
+                             : insight.type == AIInsight::Type::Style       ? "Style"
+                                                                            : "Pattern";
+            if (i > 0)
+                text << ",\n";
+
+            // JSON has no NaN or infinity; such a score is written as null.
+            const auto score = std::isfinite (insight.score) ? juce::String (insight.score) : juce::String ("null");
+
+            text << "    {\n"
+                 << "      \"type\": \"" << word << "\",\n"
+                 << "      \"description\": \"" << escapeJson (insight.description) << "\",\n"
+                 << "      \"score\": " << score << "\n"
+                 << "    }";
+        }
+
+        text << "\n  ]\n}";
+        dataStream->write (text.getData(), text.getDataSize());
+        dataStream->flush();
+        dataStream.reset();
+    }
+
+    if (mlContext != nullptr)
+        destroy_ml_context (mlContext);
+
+    mlContext = nullptr;
+}
+
+void AIMidiManager::processMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    if (mlContext != nullptr && message.getRawDataSize() > 0)
+    {
+        juce::uint8 bytes[3] = {};
+        const auto count = juce::jmin (3, message.getRawDataSize());
+        std::memcpy (bytes, message.getRawData(), static_cast<size_t> (count));
+        process_midi_message_ml (mlContext, bytes, static_cast<size_t> (count), deviceName.toRawUTF8());
+    }
+
+    recordMidiData (message, deviceName);
+}
+
+juce::String AIMidiManager::escapeJson (const juce::String& text)
+{
+    juce::String escaped;
+    escaped.preallocateBytes (text.getNumBytesAsUTF8() + 8);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        switch (c)
+        {
+            case '"':  escaped << "\\\""; break;
+            case '\\': escaped << "\\\\"; break;
+            case '\n': escaped << "\\n"; break;
+            case '\r': escaped << "\\r"; break;
+            case '\t': escaped << "\\t"; break;
+            case '\b': escaped << "\\b"; break;
+            case '\f': escaped << "\\f"; break;
+            default:
+                if (c < 0x20)
+                    escaped << "\\u" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 4);
+                else
+                    escaped += juce::String::charToString (c);
+        }
+    }
+
+    return escaped;
+}
+
+juce::String AIMidiManager::formatEvent (const juce::MidiMessage& m, const juce::String& deviceName, juce::Time time)
+{
+    juce::MemoryOutputStream text (512);
+    text << "    {\n"
+         << "      \"timestamp\": \"" << TimestampFormat::dateTimeMillis (time) << "\",\n"
+         << "      \"device\": \"" << escapeJson (deviceName) << "\",\n";
+
+    const auto field = [&text] (const char* name, int value) { text << "      \"" << name << "\": " << value << ",\n"; };
+
+    const auto noteFields = [&]
+    {
+        field ("note", m.getNoteNumber());
+        field ("velocity", static_cast<int> (m.getVelocity()));
+        text << "      \"noteName\": \"" << juce::MidiMessage::getMidiNoteName (m.getNoteNumber(), true, true, 4) << "\",\n";
+    };
+
+    const auto type = [&text] (const char* word) { text << "      \"type\": \"" << word << "\",\n"; };
+    const auto channel = [&] { text << "      \"channel\": " << m.getChannel() << ",\n"; };
+
+    if (m.isNoteOn (false))
+    {
+        type ("NoteOn");
+        channel();
+        noteFields();
+    }
+    else if (m.isNoteOff (true))
+    {
+        type ("NoteOff");
+        channel();
+        noteFields();
+    }
+    else if (m.isController())
+    {
+        type ("ControlChange");
+        channel();
+        field ("controller", m.getControllerNumber());
+        field ("value", m.getControllerValue());
+    }
+    else if (m.isPitchWheel())
+    {
+        type ("PitchBend");
+        channel();
+        field ("value", m.getPitchWheelValue());
+    }
+    else if (m.isProgramChange())
+    {
+        type ("ProgramChange");
+        channel();
+        field ("program", m.getProgramChangeNumber());
+    }
+    else if (m.isChannelPressure())
+    {
+        type ("Aftertouch");
+        channel();
+        field ("pressure", m.getChannelPressureValue());
+    }
+    else if (m.isAftertouch())
+    {
+        type ("Aftertouch");
+        channel();
+        field ("note", m.getNoteNumber());
+        field ("pressure", m.getAfterTouchValue());
+    }
+    else
+    {
+        type (m.isMidiClock() ? "Clock" : m.isSysEx() ? "SysEx" : "Other");
+        channel();
+    }
+
+    text << "      \"rawData\": [";
+    for (int i = 0; i < m.getRawDataSize(); ++i)
+        text << (i > 0 ? ", " : "") << static_cast<int> (m.getRawData()[i]);
+    text << "]\n"
+         << "    }";
+
+    return text.toUTF8();
+}
+
+void AIMidiManager::recordMidiData (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    if (! streamIsWritable())
+        return;
+
+    auto text = hasWrittenEvent ? juce::String (",\n") : juce::String();
+    hasWrittenEvent = true;
+    text << formatEvent (message, deviceName, juce::Time::getCurrentTime());
+
+    dataStream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void AIMidiManager::timerCallback()
+{
+    if (mlContext == nullptr)
+        return;
+
+    const auto now = juce::Time::currentTimeMillis();
+    if (now - lastInsightUpdate < 1001)
+        return;
+
+    lastInsightUpdate = now;
+    currentInsights.clear();
+
+    for (const auto& [modelId, path] : loadedModels)
+    {
+        const auto count = get_num_insights (mlContext, modelId);
+
+        for (int i = 0; i < count; ++i)
+        {
+            AIInsight insight;
+            const auto* description = get_insight_description (mlContext, modelId, i);
+            insight.description = description != nullptr ? juce::String::fromUTF8 (description) : juce::String();
+            insight.score = get_insight_score (mlContext, modelId, i);
+
+            const auto raw = get_insight_type (mlContext, modelId, i);
+            insight.type = raw == 2 ? AIInsight::Type::Style : raw == 1 ? AIInsight::Type::Performance : AIInsight::Type::Pattern;
+
+            currentInsights.add (insight);
+
+            if (streamIsWritable())
+                recordedInsights.add (insight);
+        }
+    }
+}
+
+bool AIMidiManager::loadModel (const juce::String& path)
+{
+    if (mlContext == nullptr)
+        return false;
+
+    const auto id = load_model_ml (mlContext, path.toRawUTF8());
+    if (id < 0)
+        return false;
+
+    loadedModels[id] = path;
+    return true;
+}
+
+bool AIMidiManager::unloadModel (int modelId)
+{
+    if (mlContext == nullptr || ! unload_model (mlContext, modelId))
+        return false;
+
+    loadedModels.erase (modelId);
+    return true;
+}
+
+juce::Array<int> AIMidiManager::getLoadedModelIds() const
+{
+    juce::Array<int> ids;
+    for (const auto& entry : loadedModels)
+        ids.add (entry.first);
+    return ids;
+}
+
+juce::String AIMidiManager::getModelName (int modelId) const
+{
+    const auto it = loadedModels.find (modelId);
+    return it != loadedModels.end() ? it->second : juce::String();
+}
+
+juce::String AIMidiManager::engineText (const char* (*query) (MidiAnalysisContext*, int), int modelId) const
+{
+    if (mlContext == nullptr)
+        return {};
+
+    const auto* text = query (mlContext, modelId);
+    return text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
+}
+
+juce::String AIMidiManager::getModelDescription (int modelId) const { return engineText (&get_model_description, modelId); }
+juce::String AIMidiManager::getModelVersion (int modelId) const { return engineText (&get_model_version, modelId); }
+juce::String AIMidiManager::getModelAuthor (int modelId) const { return engineText (&get_model_author, modelId); }
+juce::String AIMidiManager::getModelLicense (int modelId) const { return engineText (&get_model_license, modelId); }
+
+void AIMidiManager::recordInsight (const AIInsight& insight)
+{
+    if (streamIsWritable())
+        recordedInsights.add (insight);
+}
+
+void AIMidiManager::setMidiDataFilePath (const juce::String& path)
+{
+    midiDataFilePath = path;
+    dataStream.reset();
+    openMidiDataFile();
+}
+
+bool AIMidiManager::openMidiDataFile()
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (midiDataFilePath);
+    file.getParentDirectory().createDirectory();
+
+    dataStream.reset();
+    // Unbuffered: every event goes to the file with one write() as it is recorded, so it is
+    // there at once without the framework's flush, which also syncs the disk (fsync) and would
+    // cap recording at a few thousand events a second. The disk is synced once, at the end.
+    auto stream = std::make_unique<juce::FileOutputStream> (file, 0);
+
+    if (! stream->getStatus().wasOk())
+        return false;
+
+    dataStream = std::move (stream);
+    dataStream->writeText ("{\n  \"midi_events\": [\n", false, false, nullptr);
+    hasWrittenEvent = false;
+    return true;
+}
+} // namespace Corvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <midi_engine.h>
+
+#include <map>
+
+namespace Corvane
+{
+/** Passes displayed messages to the engine's analysis context, gathers its insights once a
+    second, and records every message, then the insights, as one JSON document per run in
+    "MidiData.json". Message thread only. */
+class AIMidiManager final : public juce::Timer
+{
+public:
+    struct AIInsight
+    {
+        enum class Type
+        {
+            Pattern = 0,
+            Performance = 1,
+            Style = 2
+        };
+
+        Type type = Type::Pattern;
+        juce::String description;
+        float score = 0.0f;
+    };
+
+    AIMidiManager();
+    ~AIMidiManager() override;
+
+    void processMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    void recordMidiData (const juce::MidiMessage& message, const juce::String& deviceName);
+    void timerCallback() override;
+
+    bool loadModel (const juce::String& path);
+    bool unloadModel (int modelId);
+    juce::Array<int> getLoadedModelIds() const;
+    juce::String getModelName (int modelId) const;
+    juce::String getModelDescription (int modelId) const;
+    juce::String getModelVersion (int modelId) const;
+    juce::String getModelAuthor (int modelId) const;
+    juce::String getModelLicense (int modelId) const;
+
+    juce::Array<AIInsight> getInsights() const { return currentInsights; }
+    void recordInsight (const AIInsight& insight);
+
+    void setMidiDataFilePath (const juce::String& path);
+    juce::String getMidiDataFilePath() const { return midiDataFilePath; }
+    bool openMidiDataFile();
+
+    /** The text of a JSON string literal's inside: quotes, backslashes and control characters
+        escaped, everything else as it is. */
+    static juce::String escapeJson (const juce::String& text);
+
+    /** The event object for one message, exactly as recorded (without separators). */
+    static juce::String formatEvent (const juce::MidiMessage& message, const juce::String& deviceName, juce::Time time);
+
+private:
+    bool streamIsWritable() const { return dataStream != nullptr && dataStream->getStatus().wasOk(); }
+    juce::String engineText (const char* (*query) (MidiAnalysisContext*, int), int modelId) const;
+
+    MidiAnalysisContext* mlContext = nullptr;
+    std::map<int, juce::String> loadedModels;
+    juce::Array<AIInsight> currentInsights;
+    juce::int64 lastInsightUpdate = 0;
+    juce::String midiDataFilePath;
+    std::unique_ptr<juce::FileOutputStream> dataStream;
+    bool hasWrittenEvent = false;
+    juce::Array<AIInsight> recordedInsights;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AIMidiManager)
+};
+} // namespace Corvane
