@@ -20,9 +20,9 @@ constexpr int numDevices = 10;
 struct CascadeFixture
 {
     explicit CascadeFixture (int liveEntries)
-        : logger (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-bench-cascade.log").getFullPathName()),
-          display (store, logger),
-          image (juce::Image::ARGB, 800, 800, true)
+        : logger (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-bench-cascade.log").getFullPathName())
+        , display (store, logger)
+        , image (juce::Image::ARGB, 800, 800, true)
     {
         display.setClock (&benchClock);
         display.setWindowName ("MAIN");
@@ -89,7 +89,7 @@ void BM_Baseline_BareDrawTextLoop (benchmark::State& state)
     {
         const auto& s = f.store.getSettings (e.sourceDevice);
         items.push_back ({ e.text, e.color.withAlpha (e.alpha), static_cast<int> (s.anchorX * 800.0f + e.offsetX),
-                           static_cast<int> (s.anchorY * 800.0f + e.offsetY) });
+        static_cast<int> (s.anchorY * 800.0f + e.offsetY) });
     }
 
     const auto font = FontFactory::make (12.0f);

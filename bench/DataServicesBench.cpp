@@ -32,7 +32,8 @@ void BM_SharedMidiBufferWrite (benchmark::State& state)
         if ((++i & 0x3FFF) == 0)
         {
             state.PauseTiming();
-            while (buffer.read (drained)) {}
+            while (buffer.read (drained))
+            {}
             state.ResumeTiming();
         }
     }

@@ -32,7 +32,8 @@ juce::String lines (int count)
 struct LogFixture
 {
     explicit LogFixture (int existingLines)
-        : logger (benchFile ("poll.log").getFullPathName()), display (store, logger)
+        : logger (benchFile ("poll.log").getFullPathName())
+        , display (store, logger)
     {
         logger.logFile.replaceWithText (lines (existingLines));
         display.setSize (400, 300);

@@ -40,7 +40,7 @@ void BM_Baseline_SnprintfNoteOnLine (benchmark::State& state)
         const auto m = noteOn (i++);
         const auto note = m.getNoteNumber();
         std::snprintf (text, sizeof (text), "Note On: %d (%s%d) Vel=%d Ch=%d (Channel: %d)", note, "C", note / 12 - 1,
-                       static_cast<int> (m.getVelocity()), m.getChannel(), m.getChannel());
+        static_cast<int> (m.getVelocity()), m.getChannel(), m.getChannel());
         benchmark::DoNotOptimize (text);
     }
 }

@@ -47,10 +47,14 @@ int MidiAnalysisContext::loadModel (const char* path)
         const auto key = trimmed (line.substr (0, colon));
         const auto value = trimmed (line.substr (colon + 1));
 
-        if (key == "description")   model.description = value;
-        else if (key == "version")  model.version = value;
-        else if (key == "author")   model.author = value;
-        else if (key == "license")  model.license = value;
+        if (key == "description")
+            model.description = value;
+        else if (key == "version")
+            model.version = value;
+        else if (key == "author")
+            model.author = value;
+        else if (key == "license")
+            model.license = value;
         else if (key == "analyses")
         {
             std::stringstream list (value);
@@ -124,7 +128,7 @@ int MidiAnalysisContext::refreshInsights (int modelId)
         else if (analysis == "timing" && messages > 0)
         {
             std::snprintf (text, sizeof (text), "Clock pulses make up %.0f%% of the traffic",
-                           100.0 * static_cast<double> (clockPulses) / static_cast<double> (messages));
+            100.0 * static_cast<double> (clockPulses) / static_cast<double> (messages));
             model->insights.push_back ({ text, static_cast<float> (clockPulses) / static_cast<float> (messages), 3 });
         }
     }

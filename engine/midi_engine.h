@@ -12,13 +12,13 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
- #if defined(MIDI_ENGINE_BUILDING)
-  #define MIDI_ENGINE_API __declspec(dllexport)
- #else
-  #define MIDI_ENGINE_API __declspec(dllimport)
- #endif
+    #if defined(MIDI_ENGINE_BUILDING)
+        #define MIDI_ENGINE_API __declspec(dllexport)
+    #else
+        #define MIDI_ENGINE_API __declspec(dllimport)
+    #endif
 #else
- #define MIDI_ENGINE_API __attribute__ ((visibility ("default")))
+    #define MIDI_ENGINE_API __attribute__ ((visibility ("default")))
 #endif
 
 #ifdef __cplusplus
@@ -50,10 +50,10 @@ MIDI_ENGINE_API void destroy_shared_midi_buffer (MidiEventBuffer* buffer);
     Returns false, without blocking or allocating, when the event does not fit, the handle
     is null or the data is empty. */
 MIDI_ENGINE_API bool write_midi_event (MidiEventBuffer* buffer,
-                                       const uint8_t* data,
-                                       size_t numBytes,
-                                       int64_t timestampMicros,
-                                       const char* deviceName);
+const uint8_t* data,
+size_t numBytes,
+int64_t timestampMicros,
+const char* deviceName);
 
 /** Takes the oldest event out. On entry *numBytes is the size of the data area.
     Returns true when an event was taken out and copied; *numBytes, *timestampMicros and the
@@ -62,11 +62,11 @@ MIDI_ENGINE_API bool write_midi_event (MidiEventBuffer* buffer,
     sets *numBytes to the event's size, so one oversized event never blocks the ones behind it.
     Returns false with *numBytes = 0 when the buffer is empty or an argument is null. */
 MIDI_ENGINE_API bool read_midi_event (MidiEventBuffer* buffer,
-                                      uint8_t* data,
-                                      size_t* numBytes,
-                                      int64_t* timestampMicros,
-                                      char* deviceName,
-                                      size_t nameCapacity);
+uint8_t* data,
+size_t* numBytes,
+int64_t* timestampMicros,
+char* deviceName,
+size_t nameCapacity);
 
 /* ---- Analysis context ------------------------------------------------------------------ */
 
@@ -79,9 +79,9 @@ MIDI_ENGINE_API int load_model_ml (MidiAnalysisContext* context, const char* mod
 MIDI_ENGINE_API bool unload_model (MidiAnalysisContext* context, int modelId);
 
 MIDI_ENGINE_API void process_midi_message_ml (MidiAnalysisContext* context,
-                                              const uint8_t* data,
-                                              size_t numBytes,
-                                              const char* deviceName);
+const uint8_t* data,
+size_t numBytes,
+const char* deviceName);
 
 MIDI_ENGINE_API int get_num_insights (MidiAnalysisContext* context, int modelId);
 MIDI_ENGINE_API const char* get_insight_description (MidiAnalysisContext* context, int modelId, int index);

@@ -31,8 +31,14 @@ inline void drainMessageLoop (int rounds = 4)
     for (int i = 0; i < rounds; ++i)
     {
         bool delivered = false;
-        juce::MessageManager::callAsync ([&delivered] { delivered = true; });
-        runMessageLoopUntil ([&] { return delivered; });
+        juce::MessageManager::callAsync ([&delivered]
+        {
+            delivered = true;
+        });
+        runMessageLoopUntil ([&]
+        {
+            return delivered;
+        });
     }
 }
 

@@ -5,7 +5,9 @@
 namespace Corvane
 {
 ReplayPlayer::ReplayPlayer (ReplayScript s, MainComponent& c, std::function<void (bool)> finished)
-    : script (std::move (s)), component (c), onFinished (std::move (finished))
+    : script (std::move (s))
+    , component (c)
+    , onFinished (std::move (finished))
 {
 }
 
@@ -19,12 +21,39 @@ ReplayPlayer::~ReplayPlayer()
 
 void ReplayPlayer::start()
 {
-    feeder = std::thread ([this] { run(); });
+    feeder = std::thread ([this]
+    {
+        run();
+    });
 }
+
+namespace
+{
+/** Resident memory of this process in KiB, from /proc (0 where that is not available). */
+long residentKiB()
+{
+    juce::StringArray lines;
+    juce::File ("/proc/self/status").readLines (lines);
+
+    for (const auto& line : lines)
+        if (line.startsWith ("VmRSS:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+    return 0;
+}
+
+bool statsWanted()
+{
+    return juce::SystemStats::getEnvironmentVariable ("CORVANE_REPLAY_STATS", {}).isNotEmpty();
+}
+} // namespace
 
 // Feeder thread.
 void ReplayPlayer::run()
 {
+    const auto rssBefore = residentKiB();
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+
     auto& intake = component.getMidiInputCallback();
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
 
@@ -46,7 +75,15 @@ void ReplayPlayer::run()
     if (! waitForIntakeToSettle())
         return;
 
-    juce::MessageManager::callAsync ([this] { onFinished (! failed); });
+    if (statsWanted())
+        std::cerr << "corvane-replay: " << script.commands.size() << " commands in "
+                  << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startedAt) << " ms; resident memory "
+                  << rssBefore << " KiB before, " << residentKiB() << " KiB after" << std::endl;
+
+    juce::MessageManager::callAsync ([this]
+    {
+        onFinished (! failed);
+    });
 }
 
 bool ReplayPlayer::waitUntil (double targetMs)
@@ -69,7 +106,10 @@ bool ReplayPlayer::waitForIntakeToSettle()
     for (;;)
     {
         bool pending = true;
-        if (! runOnMessageThread ([&] { pending = component.hasPendingMidi(); }))
+        if (! runOnMessageThread ([&]
+            {
+            pending = component.hasPendingMidi();
+            }))
             return false;
 
         if (! pending)

@@ -139,7 +139,7 @@ int ReplayScript::expectedMessageLength (juce::uint8 status) noexcept
         case 0xF2: return 3;
         case 0xF3: return 2;
         case 0xF7: return 0;
-        default:   return 1; // F4, F5, F6 and the real-time bytes F8..FF
+        default: return 1; // F4, F5, F6 and the real-time bytes F8..FF
     }
 }
 

@@ -43,12 +43,12 @@ struct ReplayScript final
         Kind kind = Kind::message;
         int lineNumber = 0;
         juce::int64 timeMs = 0;
-        juce::String deviceName;   // message, position
+        juce::String deviceName; // message, position
         juce::MidiMessage message; // message, time-stamped with timeMs / 1000 seconds
-        juce::String argument;     // snapshot file
-        int menuId = 0;            // menu; channel: the channel 1..16
-        bool enable = true;        // channel
-        float position[4] = {};    // position: anchorX, anchorY, flowX, flowY
+        juce::String argument; // snapshot file
+        int menuId = 0; // menu; channel: the channel 1..16
+        bool enable = true; // channel
+        float position[4] = {}; // position: anchorX, anchorY, flowX, flowY
     };
 
     std::vector<Device> devices;

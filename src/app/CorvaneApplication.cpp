@@ -6,9 +6,9 @@ namespace Corvane
 {
 CorvaneApplication::MainWindow::MainWindow (const juce::String& name, std::unique_ptr<MidiDeviceList> devices)
     : juce::DocumentWindow (name,
-                            juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                            juce::DocumentWindow::allButtons,
-                            true)
+    juce::Desktop::getInstance().getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+    juce::DocumentWindow::allButtons,
+    true)
 {
     setUsingNativeTitleBar (true);
 

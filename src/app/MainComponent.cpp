@@ -364,7 +364,10 @@ void MainComponent::openDeviceSettingsWindow()
 
         // The channel buttons are the device's channel filter: they show it and change it.
         auto& panel = deviceSettingsWindow->getPanel();
-        panel.isChannelEnabled = [this] (const juce::String& device, int channel) { return isDeviceChannelEnabled (device, channel); };
+        panel.isChannelEnabled = [this] (const juce::String& device, int channel)
+        {
+            return isDeviceChannelEnabled (device, channel);
+        };
         panel.onChannelToggled = [this] (const juce::String& device, int channel, bool enabled)
         {
             setDeviceChannelEnabled (device, channel, enabled);
@@ -397,8 +400,8 @@ bool MainComponent::hasPendingMidi() const noexcept
 juce::File MainComponent::getSettingsFile()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Corvane")
-        .getChildFile ("settings.xml");
+    .getChildFile ("Corvane")
+    .getChildFile ("settings.xml");
 }
 
 void MainComponent::loadSettings()
@@ -480,11 +483,11 @@ void MainComponent::menuItemSelected (int menuItemID, int)
 {
     switch (menuItemID)
     {
-        case settingsItem:         openDeviceSettingsWindow(); break;
+        case settingsItem: openDeviceSettingsWindow(); break;
         case performanceSettingsItem: initialisePerformanceSettingsWindow(); break;
         case saveFileLocationItem: chooseLogFileLocation(); break;
         case cascadeModeItem: setViewMode (ViewMode::Cascade); break;
-        case logModeItem:     setViewMode (ViewMode::Log); break;
+        case logModeItem: setViewMode (ViewMode::Log); break;
         default: break;
     }
 }
@@ -540,7 +543,7 @@ void MainComponent::setViewMode (ViewMode mode)
 void MainComponent::chooseLogFileLocation()
 {
     auto defaultFile = customLogFilePath.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (customLogFilePath)
-                                                       : juce::File();
+                                                      : juce::File();
     const auto fallback = juce::File::getCurrentWorkingDirectory().getChildFile ("logs").getChildFile ("MidiTraffic.log");
 
     if (customLogFilePath.isEmpty() && midiLogger != nullptr)

@@ -23,8 +23,8 @@ namespace Corvane
 /** The content of the main window. It owns the long-lived services of a run, receives all
     MIDI input, filters it by device and channel and hands each accepted message to the
     consumers in a fixed order. It is also the menu-bar model of the application. */
-class MainComponent final : public juce::Component,
-                            public juce::MenuBarModel
+class MainComponent final : public juce::Component
+    , public juce::MenuBarModel
 {
 public:
     enum class ViewMode
@@ -37,7 +37,7 @@ public:
     {
         juce::String deviceName;
         bool channelEnabled[16] = { true, true, true, true, true, true, true, true,
-                                    true, true, true, true, true, true, true, true };
+            true, true, true, true, true, true, true, true };
     };
 
     /** Registered with the device manager for every enabled input. */

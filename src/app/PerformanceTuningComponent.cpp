@@ -3,7 +3,8 @@
 namespace Corvane
 {
 PerformanceTuningComponent::PerformanceTuningComponent (CascadeModeVisualDisplay& d, SharedMidiBuffer& b)
-    : display (d), buffer (b)
+    : display (d)
+    , buffer (b)
 {
     throttlingHeader = std::make_unique<AudioMidiDeviceGroupHeader> ("MIDI Throttling");
     displayHeader = std::make_unique<AudioMidiDeviceGroupHeader> ("Display Optimizations");
@@ -27,7 +28,7 @@ PerformanceTuningComponent::PerformanceTuningComponent (CascadeModeVisualDisplay
     setUpSlider (maxVisibleSlider, 50, 1000, 50);
 
     for (auto* button : std::initializer_list<juce::Button*> { &throttlingToggle, &spatialHashingToggle, &visibilityCullingToggle,
-                                                               &dynamicTuningToggle, &resetButton, &applyButton })
+         &dynamicTuningToggle, &resetButton, &applyButton })
         button->addListener (this);
 
     // The controls of a group live on its header.
@@ -35,7 +36,7 @@ PerformanceTuningComponent::PerformanceTuningComponent (CascadeModeVisualDisplay
         throttlingHeader->addAndMakeVisible (c);
 
     for (auto* c : std::initializer_list<juce::Component*> { &maxRenderLabel, &maxRenderSlider, &maxVisibleLabel, &maxVisibleSlider,
-                                                             &spatialHashingToggle, &visibilityCullingToggle, &dynamicTuningToggle })
+         &spatialHashingToggle, &visibilityCullingToggle, &dynamicTuningToggle })
         displayHeader->addAndMakeVisible (c);
 
     for (auto* c : std::initializer_list<juce::Component*> { &statsTitleLabel, &messagesPerSecondLabel, &frameTimeLabel, &resetButton, &applyButton })
@@ -57,7 +58,7 @@ PerformanceTuningComponent::~PerformanceTuningComponent()
         slider->removeListener (this);
 
     for (auto* button : std::initializer_list<juce::Button*> { &throttlingToggle, &spatialHashingToggle, &visibilityCullingToggle,
-                                                               &dynamicTuningToggle, &resetButton, &applyButton })
+         &dynamicTuningToggle, &resetButton, &applyButton })
         button->removeListener (this);
 
     // The headers hold the controls as children; detach them before either goes.
@@ -126,7 +127,7 @@ void PerformanceTuningComponent::buttonClicked (juce::Button* button)
 void PerformanceTuningComponent::applySettings()
 {
     display.configureRenderingOptions (pendingSettings.maxRenderMessages, pendingSettings.maxVisibleMessages,
-                                       pendingSettings.spatialHashing, pendingSettings.visibilityCulling);
+    pendingSettings.spatialHashing, pendingSettings.visibilityCulling);
     display.disableDynamicTuning = ! pendingSettings.dynamicTuning;
     buffer.configureThrottling (pendingSettings.throttlingEnabled, pendingSettings.throttleThreshold, pendingSettings.throttleFactor);
 }
@@ -157,7 +158,7 @@ void PerformanceTuningComponent::paint (juce::Graphics& g)
 }
 
 void PerformanceTuningComponent::layOutHeader (AudioMidiDeviceGroupHeader& header,
-                                               std::initializer_list<std::pair<juce::Component*, juce::Component*>> rows)
+std::initializer_list<std::pair<juce::Component*, juce::Component*>> rows)
 {
     auto area = header.getLocalBounds().reduced (5);
     area.removeFromTop (juce::jmin (area.getHeight(), 35));
@@ -182,7 +183,10 @@ void PerformanceTuningComponent::layOutHeader (AudioMidiDeviceGroupHeader& heade
 void PerformanceTuningComponent::resized()
 {
     auto area = getLocalBounds().reduced (10);
-    const auto take = [&area] (int height) { return area.removeFromTop (juce::jmin (area.getHeight(), height)); };
+    const auto take = [&area] (int height)
+    {
+        return area.removeFromTop (juce::jmin (area.getHeight(), height));
+    };
 
     // Each header is tall enough for all its rows: 50 pixels above the first, 24 a row, 5 between.
     throttlingHeader->setBounds (take (throttlingHeaderHeight));
@@ -204,9 +208,9 @@ void PerformanceTuningComponent::resized()
 
     layOutHeader (*throttlingHeader, { { &throttlingToggle, nullptr }, { &thresholdLabel, &thresholdSlider }, { &factorLabel, &throttleFactorSlider } });
     layOutHeader (*displayHeader, { { &maxRenderLabel, &maxRenderSlider },
-                                    { &maxVisibleLabel, &maxVisibleSlider },
-                                    { &spatialHashingToggle, nullptr },
-                                    { &visibilityCullingToggle, nullptr },
-                                    { &dynamicTuningToggle, nullptr } });
+                                  { &maxVisibleLabel, &maxVisibleSlider },
+                                  { &spatialHashingToggle, nullptr },
+                                  { &visibilityCullingToggle, nullptr },
+                                  { &dynamicTuningToggle, nullptr } });
 }
 } // namespace Corvane

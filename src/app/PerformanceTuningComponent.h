@@ -11,10 +11,10 @@ namespace Corvane
 /** "Performance Settings": throttling of the shared buffer and the main cascade view's
     rendering limits, edited here and applied with "Apply"; the message rate and frame time
     are shown twice a second. */
-class PerformanceTuningComponent final : public juce::Component,
-                                         public juce::Slider::Listener,
-                                         public juce::Button::Listener,
-                                         public juce::Timer
+class PerformanceTuningComponent final : public juce::Component
+    , public juce::Slider::Listener
+    , public juce::Button::Listener
+    , public juce::Timer
 {
 public:
     struct Settings
@@ -45,7 +45,7 @@ public:
     const Settings& getPendingSettings() const noexcept { return pendingSettings; }
 
     static constexpr int throttlingHeaderHeight = 150; // three rows
-    static constexpr int displayHeaderHeight = 210;    // five rows
+    static constexpr int displayHeaderHeight = 210; // five rows
     /** Everything laid out with its margins and gaps. */
     static constexpr int preferredHeight = 10 + throttlingHeaderHeight + 10 + displayHeaderHeight + 10 + 80 + 10 + 30 + 10;
 

@@ -3,7 +3,7 @@
 namespace Corvane
 {
 PerformanceTuningWindow::PerformanceTuningWindow (const juce::String& title, CascadeModeVisualDisplay& display, SharedMidiBuffer& buffer,
-                                                  ThemeManager& themeManager)
+ThemeManager& themeManager)
     : juce::DialogWindow (title, ModernLookAndFeel::Colors::background, true, true, 1.0f)
 {
     performanceLookAndFeel = std::make_unique<ModernLookAndFeel> (&themeManager);

@@ -22,36 +22,56 @@ bool isMpeTimbre (const juce::MidiMessage& m) noexcept
 
 bool mutedBy (const DisplaySettings& s, const juce::MidiMessage& m) noexcept
 {
-    if (m.isNoteOn (false))              return s.muteNoteOn;
-    if (m.isNoteOff (true))              return s.muteNoteOff;
-    if (m.isController())                return m.getControllerNumber() == 74 ? s.muteMpe : s.muteController;
-    if (m.isPitchWheel())                return s.mutePitchBend;
-    if (m.isChannelPressure())           return s.mutePressure;
-    if (m.isAftertouch())                return s.muteMpe;
-    if (m.isProgramChange())             return s.muteProgramChange;
-    if (isTransportOrClock (m))          return s.muteClock;
-    if (m.isSysEx())                     return s.muteSysEx;
+    if (m.isNoteOn (false))
+        return s.muteNoteOn;
+    if (m.isNoteOff (true))
+        return s.muteNoteOff;
+    if (m.isController())
+        return m.getControllerNumber() == 74 ? s.muteMpe : s.muteController;
+    if (m.isPitchWheel())
+        return s.mutePitchBend;
+    if (m.isChannelPressure())
+        return s.mutePressure;
+    if (m.isAftertouch())
+        return s.muteMpe;
+    if (m.isProgramChange())
+        return s.muteProgramChange;
+    if (isTransportOrClock (m))
+        return s.muteClock;
+    if (m.isSysEx())
+        return s.muteSysEx;
     return false;
 }
 
 juce::Colour colorFor (const DisplaySettings& s, const juce::MidiMessage& m) noexcept
 {
-    if (m.isAftertouch() || isMpeTimbre (m)) return s.mpeColor;
-    if (m.isNoteOn (false))                  return s.noteOnColor;
-    if (m.isNoteOff (true))                  return s.noteOffColor;
-    if (m.isPitchWheel())                    return s.pitchBendColor;
-    if (m.isController())                    return s.controllerColor;
-    if (m.isChannelPressure())               return s.pressureColor;
-    if (m.isProgramChange())                 return s.programChangeColor;
-    if (isTransportOrClock (m))              return s.clockColor;
-    if (m.isSysEx())                         return s.sysExColor;
+    if (m.isAftertouch() || isMpeTimbre (m))
+        return s.mpeColor;
+    if (m.isNoteOn (false))
+        return s.noteOnColor;
+    if (m.isNoteOff (true))
+        return s.noteOffColor;
+    if (m.isPitchWheel())
+        return s.pitchBendColor;
+    if (m.isController())
+        return s.controllerColor;
+    if (m.isChannelPressure())
+        return s.pressureColor;
+    if (m.isProgramChange())
+        return s.programChangeColor;
+    if (isTransportOrClock (m))
+        return s.clockColor;
+    if (m.isSysEx())
+        return s.sysExColor;
     return s.mpeColor;
 }
 
 /** Anchor, flow and font size of one device, looked up once per run of entries of that device. */
 struct GeometryCache
 {
-    explicit GeometryCache (const SavedAppearanceSettingsManager& m) : manager (m) {}
+    explicit GeometryCache (const SavedAppearanceSettingsManager& m)
+        : manager (m)
+    {}
 
     void lookUp (const CascadeModeVisualDisplay::LogEntry& entry)
     {
@@ -80,7 +100,8 @@ juce::String& CascadeModeVisualDisplay::lastKnownTempoText()
 }
 
 CascadeModeVisualDisplay::CascadeModeVisualDisplay (SavedAppearanceSettingsManager& sm, MidiLogger& l)
-    : settingsManager (sm), logger (&l)
+    : settingsManager (sm)
+    , logger (&l)
 {
     lastUpdateTime = clock();
 
@@ -227,7 +248,7 @@ void CascadeModeVisualDisplay::addMessageWithoutLogProcessing (const juce::MidiM
 
     LogEntry entry;
     entry.text = deviceName + " (Ch " + juce::String (message.getChannel()) + "): "
-               + (settings.displayClockAsBpm ? "MIDI Clock - Calculating BPM..." : "MIDI Clock");
+                 + (settings.displayClockAsBpm ? "MIDI Clock - Calculating BPM..." : "MIDI Clock");
     entry.color = settings.clockColor;
     entry.isFading = settings.enableFading;
     entry.fadeRate = settings.fadeRate;
@@ -333,8 +354,11 @@ void CascadeModeVisualDisplay::update()
 
     if (removedAny)
     {
-        messages.erase (std::remove_if (messages.begin(), messages.end(), [] (const LogEntry& e) { return e.isFading && e.alpha <= 0.0f; }),
-                        messages.end());
+        messages.erase (std::remove_if (messages.begin(), messages.end(), [] (const LogEntry& e)
+                        {
+            return e.isFading && e.alpha <= 0.0f;
+        }),
+        messages.end());
         repaint();
     }
     else if (! messages.empty())
@@ -423,11 +447,11 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
         g.setColour (juce::Colours::white);
         g.setFont (FontFactory::make (12.0f));
         const auto stats = "Window: " + (windowName.isNotEmpty() ? windowName : juce::String ("MAIN"))
-                         + " | Messages: " + juce::String (static_cast<int> (messages.size()))
-                         + " | Rendered: " + juce::String (rendered)
-                         + " | MaxRender: " + juce::String (maxRenderMessages)
-                         + " | MaxVisible: " + juce::String (maxVisibleMessages)
-                         + " | Frame: " + juce::String (lastFrameTimeMs) + "ms";
+                           + " | Messages: " + juce::String (static_cast<int> (messages.size()))
+                           + " | Rendered: " + juce::String (rendered)
+                           + " | MaxRender: " + juce::String (maxRenderMessages)
+                           + " | MaxVisible: " + juce::String (maxVisibleMessages)
+                           + " | Frame: " + juce::String (lastFrameTimeMs) + "ms";
         g.drawText (stats, 10, height - 20, width - 20, 20, juce::Justification::bottomLeft, true);
     }
 }

@@ -12,8 +12,8 @@ namespace Corvane
 /** The "Cascade Mode" view: each message becomes a coloured line at the anchor that pushes
     the older lines of its device along the flow direction, glides into place and fades out.
     Animated at 30 frames per second; message thread only. */
-class CascadeModeVisualDisplay final : public juce::AnimatedAppComponent,
-                                       public juce::ChangeListener
+class CascadeModeVisualDisplay final : public juce::AnimatedAppComponent
+    , public juce::ChangeListener
 {
 public:
     struct LogEntry

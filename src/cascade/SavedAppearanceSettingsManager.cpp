@@ -46,16 +46,16 @@ void DisplaySettings::copyPositionFrom (const DisplaySettings& o) noexcept
 bool DisplaySettings::appearanceDiffers (const DisplaySettings& o) const noexcept
 {
     return fontSize != o.fontSize
-        || noteOnColor != o.noteOnColor || noteOffColor != o.noteOffColor || controllerColor != o.controllerColor
-        || pitchBendColor != o.pitchBendColor || pressureColor != o.pressureColor
-        || programChangeColor != o.programChangeColor || clockColor != o.clockColor || sysExColor != o.sysExColor
-        || mpeColor != o.mpeColor
-        || muteNoteOn != o.muteNoteOn || muteNoteOff != o.muteNoteOff || muteController != o.muteController
-        || mutePitchBend != o.mutePitchBend || mutePressure != o.mutePressure
-        || muteProgramChange != o.muteProgramChange || muteClock != o.muteClock || muteSysEx != o.muteSysEx
-        || muteMpe != o.muteMpe
-        || enableFading != o.enableFading || fadeRate != o.fadeRate || displayClockAsBpm != o.displayClockAsBpm
-        || logTextColor != o.logTextColor || logFontSize != o.logFontSize;
+           || noteOnColor != o.noteOnColor || noteOffColor != o.noteOffColor || controllerColor != o.controllerColor
+           || pitchBendColor != o.pitchBendColor || pressureColor != o.pressureColor
+           || programChangeColor != o.programChangeColor || clockColor != o.clockColor || sysExColor != o.sysExColor
+           || mpeColor != o.mpeColor
+           || muteNoteOn != o.muteNoteOn || muteNoteOff != o.muteNoteOff || muteController != o.muteController
+           || mutePitchBend != o.mutePitchBend || mutePressure != o.mutePressure
+           || muteProgramChange != o.muteProgramChange || muteClock != o.muteClock || muteSysEx != o.muteSysEx
+           || muteMpe != o.muteMpe
+           || enableFading != o.enableFading || fadeRate != o.fadeRate || displayClockAsBpm != o.displayClockAsBpm
+           || logTextColor != o.logTextColor || logFontSize != o.logFontSize;
 }
 
 bool DisplaySettings::positionDiffers (const DisplaySettings& o) const noexcept
@@ -155,8 +155,7 @@ void SavedAppearanceSettingsManager::setSettings (const DisplaySettings& setting
     deviceSettings[name] = settings;
 
     const auto changed = old.appearanceDiffers (settings) || old.positionDiffers (settings)
-                      || (isAll && (old.overrideAllAppearance != settings.overrideAllAppearance
-                                    || old.overrideAllPosition != settings.overrideAllPosition));
+                         || (isAll && (old.overrideAllAppearance != settings.overrideAllAppearance || old.overrideAllPosition != settings.overrideAllPosition));
     if (changed)
         sendChangeMessage();
 }
@@ -196,8 +195,8 @@ DisplaySettings SavedAppearanceSettingsManager::getPositionSettings (const juce:
 }
 
 void SavedAppearanceSettingsManager::setBackgroundColors (const juce::String& name,
-                                                          const juce::Colour& cascadeBackground,
-                                                          const juce::Colour& logBackground)
+const juce::Colour& cascadeBackground,
+const juce::Colour& logBackground)
 {
     auto& record = deviceSettings[name]; // a new name starts from the default record
     record.backgroundColor = cascadeBackground;

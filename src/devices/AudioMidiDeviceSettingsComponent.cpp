@@ -6,11 +6,11 @@
 namespace Corvane
 {
 AudioMidiDeviceSettingsComponent::AudioMidiDeviceSettingsComponent (juce::AudioDeviceManager& adm, ThemeManager& tm,
-                                                                    MidiDeviceList* devices)
-    : audioDeviceManager (adm),
-      themeManager (tm),
-      ownDeviceList (devices == nullptr ? std::make_unique<AudioDeviceManagerMidiDeviceList> (adm) : nullptr),
-      deviceList (devices != nullptr ? *devices : *ownDeviceList)
+MidiDeviceList* devices)
+    : audioDeviceManager (adm)
+    , themeManager (tm)
+    , ownDeviceList (devices == nullptr ? std::make_unique<AudioDeviceManagerMidiDeviceList> (adm) : nullptr)
+    , deviceList (devices != nullptr ? *devices : *ownDeviceList)
 {
     themeManager.addChangeListener (this);
 
@@ -28,7 +28,10 @@ AudioMidiDeviceSettingsComponent::AudioMidiDeviceSettingsComponent (juce::AudioD
     themeSelector.setSelectedId (4, juce::dontSendNotification);
 
     themeManager.applyTheme (Theme::createSystem());
-    themeSelector.onChange = [this] { handleThemeSelection(); };
+    themeSelector.onChange = [this]
+    {
+        handleThemeSelection();
+    };
 
     deviceList.getChangeBroadcaster().addChangeListener (this);
     updateMidiChannelSelectors();

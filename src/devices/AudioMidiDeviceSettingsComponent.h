@@ -13,13 +13,13 @@ namespace Corvane
 {
 /** The "Corvane Settings" panel: the framework's device selector, the theme chooser, and one row
     per enabled MIDI input with an activity light and its sixteen channel buttons. */
-class AudioMidiDeviceSettingsComponent final : public juce::Component,
-                                               public juce::ChangeListener
+class AudioMidiDeviceSettingsComponent final : public juce::Component
+    , public juce::ChangeListener
 {
 public:
     /** devices: where the rows come from; null means the system's inputs through the device manager. */
     AudioMidiDeviceSettingsComponent (juce::AudioDeviceManager& audioDeviceManager, ThemeManager& themeManager,
-                                      MidiDeviceList* devices = nullptr);
+    MidiDeviceList* devices = nullptr);
     ~AudioMidiDeviceSettingsComponent() override;
 
     /** The channel filter the rows show and change: asked for each button when a row is built,

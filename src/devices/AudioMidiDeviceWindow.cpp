@@ -3,9 +3,9 @@
 namespace Corvane
 {
 AudioMidiDeviceWindow::AudioMidiDeviceWindow (const juce::String& title, juce::AudioDeviceManager& adm, ThemeManager& tm,
-                                              MidiDeviceList* devices)
-    : juce::DialogWindow (title, tm.getCurrentTheme().background, true, true, 1.0f),
-      themeManager (tm)
+MidiDeviceList* devices)
+    : juce::DialogWindow (title, tm.getCurrentTheme().background, true, true, 1.0f)
+    , themeManager (tm)
 {
     lookAndFeel = std::make_unique<ModernLookAndFeel> (&themeManager);
     setLookAndFeel (lookAndFeel.get());

@@ -7,12 +7,12 @@ namespace Corvane
 {
 /** The "Corvane Settings" window: the device settings panel in a scrolling viewport, in the
     current theme, always on top. */
-class AudioMidiDeviceWindow final : public juce::DialogWindow,
-                                    public juce::ChangeListener
+class AudioMidiDeviceWindow final : public juce::DialogWindow
+    , public juce::ChangeListener
 {
 public:
     AudioMidiDeviceWindow (const juce::String& title, juce::AudioDeviceManager& audioDeviceManager, ThemeManager& themeManager,
-                           MidiDeviceList* devices = nullptr);
+    MidiDeviceList* devices = nullptr);
     ~AudioMidiDeviceWindow() override;
 
     /** Run by the close button and the escape key after the window has hidden itself. */
@@ -27,7 +27,7 @@ public:
 private:
     std::unique_ptr<ModernLookAndFeel> lookAndFeel;
     ThemeManager& themeManager;
-    juce::Viewport* viewport = nullptr;          // owned by the window as its content
+    juce::Viewport* viewport = nullptr; // owned by the window as its content
     AudioMidiDeviceSettingsComponent* panel = nullptr; // owned by the viewport
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiDeviceWindow)

@@ -27,7 +27,10 @@ void DeclaredMidiDeviceList::setInputEnabled (const juce::String& identifier, bo
     requests.push_back ({ identifier, shouldBeEnabled });
 
     const auto available = std::any_of (devices.begin(), devices.end(),
-                                         [&] (const juce::MidiDeviceInfo& d) { return d.identifier == identifier; });
+    [&] (const juce::MidiDeviceInfo& d)
+    {
+        return d.identifier == identifier;
+    });
     if (! available)
         return;
 

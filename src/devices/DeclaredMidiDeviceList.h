@@ -7,8 +7,8 @@ namespace Corvane
 /** A device list filled by hand: the inputs a test or a replay script declares.
     Like the real device manager, it enables only inputs that are available; every request
     is also recorded, in order, so that callers can see what was asked. */
-class DeclaredMidiDeviceList final : public MidiDeviceList,
-                                     private juce::ChangeBroadcaster
+class DeclaredMidiDeviceList final : public MidiDeviceList
+    , private juce::ChangeBroadcaster
 {
 public:
     struct Request

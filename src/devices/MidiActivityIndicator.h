@@ -6,8 +6,8 @@ namespace Corvane
 {
 /** A round light that flashes when a message from its device is accepted; it goes off at the
     first tick more than 100 ms after the last trigger. */
-class MidiActivityIndicator final : public juce::Component,
-                                    public juce::Timer
+class MidiActivityIndicator final : public juce::Component
+    , public juce::Timer
 {
 public:
     /** Milliseconds since some fixed start; replaceable so that tests drive time. */

@@ -24,13 +24,14 @@ AIMidiManager::~AIMidiManager()
     if (dataStream != nullptr)
     {
         juce::MemoryOutputStream text;
-        text << "\n  ],\n" << "  \"insights\": [\n";
+        text << "\n  ],\n"
+             << "  \"insights\": [\n";
 
         for (int i = 0; i < recordedInsights.size(); ++i)
         {
             const auto& insight = recordedInsights.getReference (i);
             const char* word = insight.type == AIInsight::Type::Performance ? "Performance"
-                             : insight.type == AIInsight::Type::Style       ? "Style"
+                               : insight.type == AIInsight::Type::Style     ? "Style"
                                                                             : "Pattern";
             if (i > 0)
                 text << ",\n";
@@ -81,7 +82,7 @@ juce::String AIMidiManager::escapeJson (const juce::String& text)
 
         switch (c)
         {
-            case '"':  escaped << "\\\""; break;
+            case '"': escaped << "\\\""; break;
             case '\\': escaped << "\\\\"; break;
             case '\n': escaped << "\\n"; break;
             case '\r': escaped << "\\r"; break;
@@ -106,7 +107,10 @@ juce::String AIMidiManager::formatEvent (const juce::MidiMessage& m, const juce:
          << "      \"timestamp\": \"" << TimestampFormat::dateTimeMillis (time) << "\",\n"
          << "      \"device\": \"" << escapeJson (deviceName) << "\",\n";
 
-    const auto field = [&text] (const char* name, int value) { text << "      \"" << name << "\": " << value << ",\n"; };
+    const auto field = [&text] (const char* name, int value)
+    {
+        text << "      \"" << name << "\": " << value << ",\n";
+    };
 
     const auto noteFields = [&]
     {
@@ -115,8 +119,14 @@ juce::String AIMidiManager::formatEvent (const juce::MidiMessage& m, const juce:
         text << "      \"noteName\": \"" << juce::MidiMessage::getMidiNoteName (m.getNoteNumber(), true, true, 4) << "\",\n";
     };
 
-    const auto type = [&text] (const char* word) { text << "      \"type\": \"" << word << "\",\n"; };
-    const auto channel = [&] { text << "      \"channel\": " << m.getChannel() << ",\n"; };
+    const auto type = [&text] (const char* word)
+    {
+        text << "      \"type\": \"" << word << "\",\n";
+    };
+    const auto channel = [&]
+    {
+        text << "      \"channel\": " << m.getChannel() << ",\n";
+    };
 
     if (m.isNoteOn (false))
     {
@@ -164,7 +174,8 @@ juce::String AIMidiManager::formatEvent (const juce::MidiMessage& m, const juce:
     }
     else
     {
-        type (m.isMidiClock() ? "Clock" : m.isSysEx() ? "SysEx" : "Other");
+        type (m.isMidiClock() ? "Clock" : m.isSysEx() ? "SysEx"
+                                                      : "Other");
         channel();
     }
 
@@ -213,7 +224,8 @@ void AIMidiManager::timerCallback()
             insight.score = get_insight_score (mlContext, modelId, i);
 
             const auto raw = get_insight_type (mlContext, modelId, i);
-            insight.type = raw == 2 ? AIInsight::Type::Style : raw == 1 ? AIInsight::Type::Performance : AIInsight::Type::Pattern;
+            insight.type = raw == 2 ? AIInsight::Type::Style : raw == 1 ? AIInsight::Type::Performance
+                                                                        : AIInsight::Type::Pattern;
 
             currentInsights.add (insight);
 

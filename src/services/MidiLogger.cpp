@@ -15,8 +15,8 @@ const char* controllerName (int controller) noexcept
 {
     switch (controller)
     {
-        case 1:  return " (Mod Wheel)";
-        case 7:  return " (Volume)";
+        case 1: return " (Mod Wheel)";
+        case 7: return " (Volume)";
         case 10: return " (Pan)";
         case 11: return " (Expression)";
         case 64: return " (Sustain Pedal)";
@@ -95,7 +95,7 @@ juce::String MidiLogger::formatLine (const juce::MidiMessage& message, double ti
     {
         const auto note = message.getNoteNumber();
         std::snprintf (text, sizeof (text), "Note On: %d (%s%d) Vel=%d Ch=%d", note, noteNames[note % 12], note / 12 - 1,
-                       static_cast<int> (message.getVelocity()), channel);
+        static_cast<int> (message.getVelocity()), channel);
     }
     else if (message.isNoteOff (true))
     {
@@ -109,12 +109,12 @@ juce::String MidiLogger::formatLine (const juce::MidiMessage& message, double ti
     {
         const auto controller = message.getControllerNumber();
         std::snprintf (text, sizeof (text), "CC %d Value: %d Ch=%d%s", controller, message.getControllerValue(), channel,
-                       controllerName (controller));
+        controllerName (controller));
     }
     else if ((status & 0xF0) == 0xA0)
     {
         std::snprintf (text, sizeof (text), "Poly Aftertouch: Note=%d Value=%d Ch=%d", message.getNoteNumber(),
-                       message.getAfterTouchValue(), channel);
+        message.getAfterTouchValue(), channel);
     }
     else if (message.isChannelPressure())
     {

@@ -24,7 +24,7 @@ public:
     struct BufferedMessage
     {
         juce::String text; // the line without its time stamp
-        juce::Time time;   // wall-clock time at which the line was made
+        juce::Time time; // wall-clock time at which the line was made
     };
 
     /** Opens (and empties) the log. An empty path means "logs/MidiTraffic.log" in the working

@@ -68,7 +68,7 @@ bool SharedMidiBuffer::write (const juce::MidiMessage& message, const juce::Stri
     ++messageCount;
 
     return write_midi_event (bufferHandle, message.getRawData(), static_cast<size_t> (message.getRawDataSize()), clock(),
-                             deviceName.toRawUTF8());
+    deviceName.toRawUTF8());
 }
 
 bool SharedMidiBuffer::read (MidiEvent& event)

@@ -44,7 +44,11 @@ public:
     static juce::int64 getCurrentTimestamp();
 
     /** Replace the clock and the random source (tests make both deterministic). */
-    void setClock (Clock newClock) noexcept { clock = newClock; lastRateUpdate = clock(); }
+    void setClock (Clock newClock) noexcept
+    {
+        clock = newClock;
+        lastRateUpdate = clock();
+    }
     void setRandomSource (RandomSource source) noexcept { random = source; }
 
 private:

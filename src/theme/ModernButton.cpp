@@ -5,7 +5,9 @@
 namespace Corvane
 {
 ModernButton::ModernButton (const juce::String& text, Variant v, Size s)
-    : juce::TextButton (text), variant (v), size (s)
+    : juce::TextButton (text)
+    , variant (v)
+    , size (s)
 {
 }
 
@@ -31,9 +33,9 @@ int ModernButton::getRecommendedHeight() const
 {
     switch (size)
     {
-        case Size::Small:  return 32;
+        case Size::Small: return 32;
         case Size::Medium: return 40;
-        case Size::Large:  return 48;
+        case Size::Large: return 48;
     }
 
     return 40;
@@ -46,9 +48,18 @@ void ModernButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     switch (variant)
     {
-        case Variant::Filled:   fill = Colors::accent; text = Colors::textPrimary; break;
-        case Variant::Outlined: fill = juce::Colours::transparentBlack; text = Colors::accent; break;
-        case Variant::TextOnly: fill = juce::Colours::transparentBlack; text = Colors::textSecondary; break;
+        case Variant::Filled:
+            fill = Colors::accent;
+            text = Colors::textPrimary;
+            break;
+        case Variant::Outlined:
+            fill = juce::Colours::transparentBlack;
+            text = Colors::accent;
+            break;
+        case Variant::TextOnly:
+            fill = juce::Colours::transparentBlack;
+            text = Colors::textSecondary;
+            break;
     }
 
     if (down)

@@ -5,7 +5,8 @@
 namespace Corvane
 {
 ModernCard::ModernCard (bool e, float radius)
-    : elevated (e), cornerRadius (radius)
+    : elevated (e)
+    , cornerRadius (radius)
 {
 }
 

@@ -5,7 +5,8 @@
 namespace Corvane
 {
 ModernLabel::ModernLabel (const juce::String& text, Style s)
-    : juce::Label ({}, text), style (s)
+    : juce::Label ({}, text)
+    , style (s)
 {
     updateFont();
 }
@@ -26,12 +27,30 @@ void ModernLabel::updateFont()
 
     switch (style)
     {
-        case Style::Heading1:  setFont (Type::heading1());  setColour (textColourId, Colors::textPrimary); break;
-        case Style::Heading2:  setFont (Type::heading2());  setColour (textColourId, Colors::textPrimary); break;
-        case Style::Heading3:  setFont (Type::heading3());  setColour (textColourId, Colors::textPrimary); break;
-        case Style::Body:      setFont (Type::body());      setColour (textColourId, Colors::textPrimary); break;
-        case Style::BodySmall: setFont (Type::bodySmall()); setColour (textColourId, Colors::textSecondary); break;
-        case Style::Caption:   setFont (Type::caption());   setColour (textColourId, Colors::textTertiary); break;
+        case Style::Heading1:
+            setFont (Type::heading1());
+            setColour (textColourId, Colors::textPrimary);
+            break;
+        case Style::Heading2:
+            setFont (Type::heading2());
+            setColour (textColourId, Colors::textPrimary);
+            break;
+        case Style::Heading3:
+            setFont (Type::heading3());
+            setColour (textColourId, Colors::textPrimary);
+            break;
+        case Style::Body:
+            setFont (Type::body());
+            setColour (textColourId, Colors::textPrimary);
+            break;
+        case Style::BodySmall:
+            setFont (Type::bodySmall());
+            setColour (textColourId, Colors::textSecondary);
+            break;
+        case Style::Caption:
+            setFont (Type::caption());
+            setColour (textColourId, Colors::textTertiary);
+            break;
     }
 }
 } // namespace Corvane

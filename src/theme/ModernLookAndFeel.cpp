@@ -256,7 +256,7 @@ juce::Font ModernLookAndFeel::getComboBoxFont (juce::ComboBox&) { return Typogra
 juce::Font ModernLookAndFeel::getLabelFont (juce::Label&) { return Typography::body(); }
 
 void ModernLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
-                                              bool highlighted, bool down)
+bool highlighted, bool down)
 {
     auto fill = backgroundColour;
     if (down)
@@ -276,11 +276,11 @@ void ModernLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int
     const auto focused = editor.hasKeyboardFocus (true);
     g.setColour (focused ? role (&Theme::borderFocus) : role (&Theme::border));
     g.drawRoundedRectangle (juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height)), 4.0f,
-                            focused ? 2.0f : 1.0f);
+    focused ? 2.0f : 1.0f);
 }
 
 void ModernLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int buttonX, int buttonY, int buttonW,
-                                      int buttonH, juce::ComboBox& box)
+int buttonH, juce::ComboBox& box)
 {
     const juce::Rectangle<float> area (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height));
     g.setColour (role (&Theme::surface));
@@ -310,8 +310,8 @@ void ModernLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, i
 }
 
 void ModernLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                                           bool isHighlighted, bool, bool, const juce::String& text,
-                                           const juce::String& shortcutKeyText, const juce::Drawable*, const juce::Colour* textColour)
+bool isHighlighted, bool, bool, const juce::String& text,
+const juce::String& shortcutKeyText, const juce::Drawable*, const juce::Colour* textColour)
 {
     if (isSeparator)
     {
@@ -329,7 +329,11 @@ void ModernLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     }
 
     if (isHighlighted)
-        g.setColour (getThemeColour ([] (const Theme& t) { return t.textOnAccent; }, Colors::textPrimary));
+        g.setColour (getThemeColour ([] (const Theme& t)
+        {
+            return t.textOnAccent;
+        },
+        Colors::textPrimary));
     else if (textColour != nullptr)
         g.setColour (*textColour);
     else
@@ -348,13 +352,29 @@ void ModernLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
 }
 
 void ModernLookAndFeel::drawLinearSlider (juce::Graphics& g, int xi, int yi, int wi, int hi, float pos, float, float,
-                                          juce::Slider::SliderStyle style, juce::Slider&)
+juce::Slider::SliderStyle style, juce::Slider&)
 {
     const auto x = static_cast<float> (xi), y = static_cast<float> (yi), width = static_cast<float> (wi), height = static_cast<float> (hi);
-    const auto track = getThemeColour ([] (const Theme& t) { return t.sliderTrack; }, Colors::border);
-    const auto value = getThemeColour ([] (const Theme& t) { return t.accent; }, Colors::accent);
-    const auto thumb = getThemeColour ([] (const Theme& t) { return t.sliderThumb; }, Colors::accent);
-    const auto outline = getThemeColour ([] (const Theme& t) { return t.textPrimary; }, Colors::textPrimary);
+    const auto track = getThemeColour ([] (const Theme& t)
+    {
+        return t.sliderTrack;
+    },
+    Colors::border);
+    const auto value = getThemeColour ([] (const Theme& t)
+    {
+        return t.accent;
+    },
+    Colors::accent);
+    const auto thumb = getThemeColour ([] (const Theme& t)
+    {
+        return t.sliderThumb;
+    },
+    Colors::accent);
+    const auto outline = getThemeColour ([] (const Theme& t)
+    {
+        return t.textPrimary;
+    },
+    Colors::textPrimary);
 
     juce::Rectangle<float> thumbArea;
 
@@ -388,7 +408,7 @@ void ModernLookAndFeel::drawLinearSlider (juce::Graphics& g, int xi, int yi, int
 }
 
 void ModernLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float proportion,
-                                          float startAngle, float endAngle, juce::Slider&)
+float startAngle, float endAngle, juce::Slider&)
 {
     const auto bounds = shrunk (juce::Rectangle<int> (x, y, width, height).toFloat(), 10.0f);
     const auto radius = juce::jmin (bounds.getWidth(), bounds.getHeight()) / 2.0f;
@@ -431,7 +451,11 @@ void ModernLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
         tick.startNewSubPath (ix, iy + inner / 2.0f);
         tick.lineTo (ix + inner / 2.0f, iy + 0.8f * inner);
         tick.lineTo (ix + inner, iy);
-        g.setColour (getThemeColour ([] (const Theme& t) { return t.textOnAccent; }, Colors::textPrimary));
+        g.setColour (getThemeColour ([] (const Theme& t)
+        {
+            return t.textOnAccent;
+        },
+        Colors::textPrimary));
         g.strokePath (tick, juce::PathStrokeType (2.0f));
     }
 
@@ -439,7 +463,7 @@ void ModernLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     g.setFont (Typography::body());
     g.setColour (role (&Theme::textPrimary));
     g.drawText (button.getButtonText(), juce::Rectangle<float> (textX, bounds.getY(), juce::jmax (0.0f, bounds.getRight() - textX), height),
-                juce::Justification::centredLeft, true);
+    juce::Justification::centredLeft, true);
 }
 
 void ModernLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver, bool)
@@ -464,7 +488,7 @@ void ModernLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphic
 }
 
 void ModernLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int width, int height, const juce::String& text,
-                                                   const juce::Justification& position, juce::GroupComponent&)
+const juce::Justification& position, juce::GroupComponent&)
 {
     const auto font = Typography::heading3();
     const auto h = font.getHeight();

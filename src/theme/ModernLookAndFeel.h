@@ -10,8 +10,8 @@ namespace Corvane
 {
 /** Corvane's look: flat, rounded controls coloured from the current theme. Each themed window
     makes its own instance with the theme manager; without one it keeps the built-in palette. */
-class ModernLookAndFeel final : public juce::LookAndFeel_V4,
-                                public juce::ChangeListener
+class ModernLookAndFeel final : public juce::LookAndFeel_V4
+    , public juce::ChangeListener
 {
 public:
     /** The built-in palette: the "Default Dark" value of every theme role. */
@@ -63,24 +63,24 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
-                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
+    bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+    const juce::String& shortcutKeyText, const juce::Drawable* icon,
+    const juce::Colour* textColour) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
-                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
+    float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
-                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool shouldDrawButtonAsHighlighted,
-                           bool shouldDrawButtonAsDown) override;
+    bool shouldDrawButtonAsDown) override;
     void drawTabButton (juce::TabBarButton&, juce::Graphics&, bool isMouseOver, bool isMouseDown) override;
     void drawGroupComponentOutline (juce::Graphics&, int width, int height, const juce::String& text,
-                                    const juce::Justification&, juce::GroupComponent&) override;
+    const juce::Justification&, juce::GroupComponent&) override;
 
 private:
     /** The role of the current theme, or its built-in value without a theme manager. */

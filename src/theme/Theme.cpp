@@ -74,7 +74,7 @@ Theme Theme::fromXml (const juce::XmlElement& xml)
     Theme t;
     t.name = xml.getStringAttribute ("name", "Unnamed Theme");
 #define CORVANE_THEME_READ(role, defaultDark, light, dark, forest) \
-    if (xml.hasAttribute (#role))                                   \
+    if (xml.hasAttribute (#role))                                  \
         t.role = juce::Colour::fromString (xml.getStringAttribute (#role));
     CORVANE_THEME_ROLES (CORVANE_THEME_READ)
 #undef CORVANE_THEME_READ

@@ -4,8 +4,8 @@ namespace Corvane
 {
 ThemeManager::ThemeManager()
     : themesFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                        .getChildFile ("Corvane")
-                        .getChildFile ("Themes"))
+                    .getChildFile ("Corvane")
+                    .getChildFile ("Themes"))
 {
     ensureThemesFolderExists();
     createDefaultThemeFiles();

@@ -2,6 +2,7 @@
 
 // The 44 colour roles of a theme, in file order, with their values in the built-in palettes:
 // X (role, Default Dark, Light, Dark, Forest)
+// clang-format off
 #define CORVANE_THEME_ROLES(X)                                                          \
     X (background,       0xff374a1f, 0xffffffff, 0xff1e1e1e, 0xff374a1f)               \
     X (surface,          0xff18210c, 0xfff8f8f8, 0xff2d2d2d, 0xff18210c)               \
@@ -47,3 +48,4 @@
     X (midiInactive,     0xff374a1f, 0xffcccccc, 0xff404040, 0xff374a1f)               \
     X (routingEnabled,   0xfffc6621, 0xff1e90ff, 0xff0078d4, 0xffa0522d)               \
     X (routingDisabled,  0xff18210c, 0xffe0e0e0, 0xff2d2d2d, 0xff18210c)
+// clang-format on

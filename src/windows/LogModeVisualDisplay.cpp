@@ -7,7 +7,8 @@
 namespace Corvane
 {
 LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, MidiLogger& logger)
-    : listBox ("LogListBox", this), settingsManager (sm)
+    : listBox ("LogListBox", this)
+    , settingsManager (sm)
 {
     addAndMakeVisible (listBox);
     logFile = logger.logFile;
@@ -48,7 +49,7 @@ void LogModeVisualDisplay::updateAppearanceFromSettings()
         if (currentDevice == SavedAppearanceSettingsManager::allName)
         {
             const auto devices = settingsManager.getDeviceList() != nullptr ? settingsManager.getDeviceList()->getAvailableDevices()
-                                                                             : juce::MidiInput::getAvailableDevices();
+                                                                            : juce::MidiInput::getAvailableDevices();
             if (! devices.isEmpty())
             {
                 source = settingsManager.getSettings (devices.getReference (0).name);

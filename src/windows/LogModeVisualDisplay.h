@@ -12,10 +12,10 @@ namespace Corvane
 /** The "Log Mode" list view. In the main role it follows the traffic log file as the logger
     writes it; in the auxiliary role it builds one row per message of its routed devices.
     Message thread only. */
-class LogModeVisualDisplay final : public juce::Component,
-                                   public juce::ListBoxModel,
-                                   public juce::Timer,
-                                   public juce::ChangeListener
+class LogModeVisualDisplay final : public juce::Component
+    , public juce::ListBoxModel
+    , public juce::Timer
+    , public juce::ChangeListener
 {
 public:
     LogModeVisualDisplay (SavedAppearanceSettingsManager& settingsManager, MidiLogger& logger);

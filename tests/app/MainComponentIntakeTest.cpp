@@ -60,7 +60,13 @@ protected:
         component->getMidiInputCallback().receive (juce::MidiMessage (raw.data(), static_cast<int> (raw.size())), device);
     }
 
-    bool settle() { return TestSupport::runMessageLoopUntil ([this] { return ! component->hasPendingMidi(); }); }
+    bool settle()
+    {
+        return TestSupport::runMessageLoopUntil ([this]
+        {
+            return ! component->hasPendingMidi();
+        });
+    }
 
     juce::StringArray logLines()
     {
@@ -94,10 +100,10 @@ TEST_F (MainComponentIntakeTest, TheChannelFilterDropsOnlyDisabledChannelsOfThat
 {
     component->setDeviceChannelEnabled ("Keys", 10, false);
 
-    receive ({ 0x99, 36, 100 }, "Keys");      // channel 10: dropped
-    receive ({ 0x90, 60, 100 }, "Keys");      // channel 1
-    receive ({ 0x99, 38, 100 }, "Drums");     // channel 10 of another device
-    receive ({ 0xF8 }, "Keys");               // clock: no channel
+    receive ({ 0x99, 36, 100 }, "Keys"); // channel 10: dropped
+    receive ({ 0x90, 60, 100 }, "Keys"); // channel 1
+    receive ({ 0x99, 38, 100 }, "Drums"); // channel 10 of another device
+    receive ({ 0xF8 }, "Keys"); // clock: no channel
     receive ({ 0xF0, 0x7E, 0x01, 0xF7 }, "Keys");
     receive ({ 0xFE }, "Keys");
     receive ({ 0xFA }, "Keys");
@@ -163,7 +169,11 @@ TEST_F (MainComponentIntakeTest, MessagesFromSeveralThreadsKeepTheirOrderPerDevi
     std::thread b (feed, "B", 0x91);
 
     // The message thread keeps draining while the inputs are busy.
-    TestSupport::runMessageLoopUntil ([&] { return observer.seen.size() >= 2u * perThread; }, 20000);
+    TestSupport::runMessageLoopUntil ([&]
+    {
+        return observer.seen.size() >= 2u * perThread;
+    },
+    20000);
     a.join();
     b.join();
     ASSERT_TRUE (settle());
@@ -192,7 +202,7 @@ TEST_F (MainComponentIntakeTest, InTheLogViewMessagesAreStillLogged)
 
 TEST_F (MainComponentIntakeTest, PostedHandOffsDeliveredAfterDestructionDoNothing)
 {
-    receive ({ 0x90, 60, 100 }, "Keys");              // intake hand-off posted, not yet run
+    receive ({ 0x90, 60, 100 }, "Keys"); // intake hand-off posted, not yet run
     component->addMidiMessage (juce::MidiMessage::noteOn (1, 62, 0.5f), "Keys"); // dispatch posted
     EXPECT_TRUE (component->hasPendingMidi());
 

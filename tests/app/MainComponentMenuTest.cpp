@@ -60,7 +60,8 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
     for (const auto& i : file)
         fileItems.push_back ({ i.id, i.text });
 
-    const std::vector<std::pair<int, juce::String>> expectedFile {
+    const std::vector<std::pair<int, juce::String>> expectedFile
+    {
 #if ! JUCE_MAC
         { 1, "Settings..." },
 #endif
@@ -126,7 +127,11 @@ TEST_F (MainComponentMenuTest, InTheLogViewMessagesReachTheLogButNotTheCascade)
 {
     component->setViewMode (MainComponent::ViewMode::Log);
     component->getMidiInputCallback().receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return component->getLogModeDisplay()->getRows().size() == 2; }, 4000));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return component->getLogModeDisplay()->getRows().size() == 2;
+    },
+    4000));
     EXPECT_TRUE (component->getCascadeDisplay()->getMessages().empty());
 
     component->setViewMode (MainComponent::ViewMode::Cascade);
@@ -190,7 +195,10 @@ TEST_F (MainComponentMenuTest, AfterTheMoveEveryViewUsesTheNewLogger)
     // Clock makes the cascade view ask the logger for the tempo: it must be the live one.
     for (int i = 0; i < 3; ++i)
         component->getMidiInputCallback().receive (juce::MidiMessage (0xF8, 1.0 + i / 48.0), "Clock");
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! component->hasPendingMidi(); }));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return ! component->hasPendingMidi();
+    }));
     ASSERT_EQ (component->getCascadeDisplay()->getMessages().size(), 3u);
     EXPECT_EQ (component->getCascadeDisplay()->getMessages().front().text, "Clock (Ch 0): MIDI Clock - BPM: 120.0");
 

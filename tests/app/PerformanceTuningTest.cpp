@@ -111,7 +111,7 @@ TEST_F (PerformanceTuningTest, ShowsTheRateAndFrameTime)
 
     // Every control of both groups is on screen at full row height.
     for (auto* c : std::initializer_list<juce::Component*> { &panel.throttlingToggle, &panel.throttleFactorSlider, &panel.maxVisibleSlider,
-                                                             &panel.visibilityCullingToggle, &panel.dynamicTuningToggle })
+         &panel.visibilityCullingToggle, &panel.dynamicTuningToggle })
         EXPECT_EQ (c->getHeight(), 24);
 
     TestSupport::writeSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()), "performance-panel");
@@ -139,7 +139,10 @@ TEST_F (PerformanceTuningTest, TheMenuCommandOpensOneWindowOnScreen)
     EXPECT_EQ (window->getPosition(), juce::Point<int> (20, 30));
 
     window->closeButtonPressed();
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return component.getPerformanceWindow() == nullptr; }));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return component.getPerformanceWindow() == nullptr;
+    }));
 }
 } // namespace
 } // namespace Corvane

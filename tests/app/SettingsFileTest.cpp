@@ -78,10 +78,10 @@ TEST_F (SettingsFileTest, TheRootElementNameIsNotChecked)
 TEST_F (SettingsFileTest, MissingMalformedOrEmptyFilesEnableNothing)
 {
     const char* const contents[] = { nullptr,
-                                     "<CorvaneSettings enabledMidiDevices=\"a\"><Broken></CorvaneSettings>",
-                                     "<CorvaneSettings enabledMidiDevices=\"a",
-                                     "not xml at all",
-                                     "" };
+        "<CorvaneSettings enabledMidiDevices=\"a\"><Broken></CorvaneSettings>",
+        "<CorvaneSettings enabledMidiDevices=\"a",
+        "not xml at all",
+        "" };
 
     for (const auto* text : contents)
     {
@@ -99,7 +99,10 @@ TEST_F (SettingsFileTest, MissingMalformedOrEmptyFilesEnableNothing)
 TEST_F (SettingsFileTest, SavingWithNothingEnabledWritesAnEmptyListAndNoPath)
 {
     ASSERT_FALSE (appDataFolder().exists());
-    startWith ([] (DeclaredMidiDeviceList& d) { d.declareDevice ("Alpha", "alpha", false); });
+    startWith ([] (DeclaredMidiDeviceList& d)
+    {
+        d.declareDevice ("Alpha", "alpha", false);
+    });
 
     const auto xml = stopAndRead();
     ASSERT_NE (xml, nullptr);
@@ -137,7 +140,10 @@ TEST_F (SettingsFileTest, ASavedLogPathReplacesTheDefaultLogBeforeAnythingIsLogg
     EXPECT_EQ (component->getMidiLogger()->logFile, custom);
 
     component->getMidiInputCallback().receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this] { return ! component->hasPendingMidi(); }));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this]
+    {
+        return ! component->hasPendingMidi();
+    }));
     component.reset();
 
     juce::StringArray lines;

@@ -106,12 +106,15 @@ TEST_F (CascadeTest, ClockShowsTheTempoOrThePlainText)
 
     auto aux = makeDisplay ("A");
     EXPECT_EQ (aux->formatMidiMessage (bytes ({ 0xF8 }), "Keys"), "Keys (Ch 0): MIDI Clock - Calculating BPM...")
-        << "nothing fetched yet";
+    << "nothing fetched yet";
 
     EXPECT_EQ (display->formatMidiMessage (bytes ({ 0xF8 }), "Keys"), "Keys (Ch 0): MIDI Clock - BPM: 120.0");
     EXPECT_EQ (aux->formatMidiMessage (bytes ({ 0xF8 }), "Keys"), "Keys (Ch 0): MIDI Clock - BPM: 120.0");
 
-    setKeys ([] (DisplaySettings& s) { s.displayClockAsBpm = false; });
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.displayClockAsBpm = false;
+    });
     EXPECT_EQ (display->formatMidiMessage (bytes ({ 0xF8 }), "Keys"), "Keys (Ch 0): MIDI Clock");
 }
 
@@ -126,16 +129,57 @@ TEST_F (CascadeTest, MutingFollowsTheKindOfMessage)
     };
 
     const MuteCase cases[] = {
-        { "velocity 0 by note off", [] (DisplaySettings& s) { s.muteNoteOff = true; }, bytes ({ 0x90, 60, 0 }), true },
-        { "velocity 0 not by note on", [] (DisplaySettings& s) { s.muteNoteOn = true; }, bytes ({ 0x90, 60, 0 }), false },
-        { "cc 74 not by controller", [] (DisplaySettings& s) { s.muteController = true; }, bytes ({ 0xB0, 74, 1 }), false },
-        { "cc 74 by mpe", [] (DisplaySettings& s) { s.muteMpe = true; }, bytes ({ 0xB0, 74, 1 }), true },
-        { "cc 7 by controller", [] (DisplaySettings& s) { s.muteController = true; }, bytes ({ 0xB0, 7, 1 }), true },
-        { "cc 7 not by mpe", [] (DisplaySettings& s) { s.muteMpe = true; }, bytes ({ 0xB0, 7, 1 }), false },
-        { "poly aftertouch by mpe", [] (DisplaySettings& s) { s.muteMpe = true; }, bytes ({ 0xA0, 1, 1 }), true },
-        { "start by clock", [] (DisplaySettings& s) { s.muteClock = true; }, bytes ({ 0xFA }), true },
-        { "sysex", [] (DisplaySettings& s) { s.muteSysEx = true; }, bytes ({ 0xF0, 1, 0xF7 }), true },
-        { "active sensing by nothing", [] (DisplaySettings& s) { s = DisplaySettings(); s.muteMpe = s.muteClock = s.muteSysEx = true; }, bytes ({ 0xFE }), false },
+        { "velocity 0 by note off", [] (DisplaySettings& s)
+        {
+        s.muteNoteOff = true;
+         },
+        bytes ({ 0x90, 60, 0 }), true },
+        { "velocity 0 not by note on", [] (DisplaySettings& s)
+        {
+        s.muteNoteOn = true;
+         },
+        bytes ({ 0x90, 60, 0 }), false },
+                   { "cc 74 not by controller", [] (DisplaySettings& s)
+                   {
+        s.muteController = true;
+                    },
+                   bytes ({ 0xB0, 74, 1 }), false },
+    { "cc 74 by mpe", [] (DisplaySettings& s)
+    {
+        s.muteMpe = true;
+     },
+    bytes ({ 0xB0, 74, 1 }), true },
+    { "cc 7 by controller", [] (DisplaySettings& s)
+    {
+        s.muteController = true;
+     },
+    bytes ({ 0xB0, 7, 1 }), true },
+    { "cc 7 not by mpe", [] (DisplaySettings& s)
+    {
+        s.muteMpe = true;
+     },
+    bytes ({ 0xB0, 7, 1 }), false },
+    { "poly aftertouch by mpe", [] (DisplaySettings& s)
+    {
+        s.muteMpe = true;
+     },
+    bytes ({ 0xA0, 1, 1 }), true },
+    { "start by clock", [] (DisplaySettings& s)
+    {
+        s.muteClock = true;
+     },
+    bytes ({ 0xFA }), true },
+    { "sysex", [] (DisplaySettings& s)
+    {
+        s.muteSysEx = true;
+     },
+    bytes ({ 0xF0, 1, 0xF7 }), true },
+    { "active sensing by nothing", [] (DisplaySettings& s)
+    {
+        s = DisplaySettings();
+        s.muteMpe = s.muteClock = s.muteSysEx = true;
+     },
+    bytes ({ 0xFE }), false },
     };
 
     for (const auto& c : cases)
@@ -260,7 +304,10 @@ TEST_F (CascadeTest, EntriesFadeOutAfterAboutFiveSecondsAndGlideIntoPlace)
 
 TEST_F (CascadeTest, WithoutFadingEntriesStayUntilTheCaps)
 {
-    setKeys ([] (DisplaySettings& s) { s.enableFading = false; });
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.enableFading = false;
+    });
     display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
 
     for (int i = 0; i < 400; ++i)
@@ -310,7 +357,10 @@ protected:
 TEST_F (CascadePaintTest, FillsWithTheWindowsBackgroundAndDrawsNearTheAnchor)
 {
     store.setBackgroundColors ("MAIN", juce::Colour (0xff203040), juce::Colours::black);
-    setKeys ([] (DisplaySettings& s) { s.anchorY = 0.5f; });
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.anchorY = 0.5f;
+    });
     display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
 
     const auto image = render (400, 300);
@@ -332,7 +382,10 @@ TEST_F (CascadePaintTest, ANarrowDisplayShowsOnlyItsBackground)
 
 TEST_F (CascadePaintTest, CullingSkipsEntriesFarOutside)
 {
-    setKeys ([] (DisplaySettings& s) { s.anchorX = 5.0f; });
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.anchorX = 5.0f;
+    });
     display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
 
     const auto image = render (400, 300);

@@ -9,7 +9,11 @@ namespace
 /** Counts the store's (asynchronous, coalesced) broadcasts. */
 struct BroadcastCounter final : juce::ChangeListener
 {
-    explicit BroadcastCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
+    explicit BroadcastCounter (juce::ChangeBroadcaster& b)
+        : broadcaster (b)
+    {
+        broadcaster.addChangeListener (this);
+    }
     ~BroadcastCounter() override { broadcaster.removeChangeListener (this); }
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
@@ -167,14 +171,38 @@ TEST (SavedAppearanceSettingsManager, BroadcastsOnlyOnRelevantChanges)
     };
 
     const Change changes[] = {
-        { "font size", [] (DisplaySettings& s) { s.fontSize = 14.0f; } },
-        { "mpe colour", [] (DisplaySettings& s) { s.mpeColor = juce::Colours::white; } },
-        { "mute sysex", [] (DisplaySettings& s) { s.muteSysEx = true; } },
-        { "fade rate", [] (DisplaySettings& s) { s.fadeRate = 0.5f; } },
-        { "clock as bpm", [] (DisplaySettings& s) { s.displayClockAsBpm = false; } },
-        { "log text colour", [] (DisplaySettings& s) { s.logTextColor = juce::Colours::grey; } },
-        { "log font size", [] (DisplaySettings& s) { s.logFontSize = 20.0f; } },
-        { "flow y", [] (DisplaySettings& s) { s.flowY = 1.0f; } },
+        { "font size", [] (DisplaySettings& s)
+        {
+        s.fontSize = 14.0f;
+         } },
+        { "mpe colour", [] (DisplaySettings& s)
+        {
+        s.mpeColor = juce::Colours::white;
+         } },
+                 { "mute sysex", [] (DisplaySettings& s)
+                 {
+        s.muteSysEx = true;
+                  } },
+    { "fade rate", [] (DisplaySettings& s)
+    {
+        s.fadeRate = 0.5f;
+     } },
+    { "clock as bpm", [] (DisplaySettings& s)
+    {
+        s.displayClockAsBpm = false;
+     } },
+    { "log text colour", [] (DisplaySettings& s)
+    {
+        s.logTextColor = juce::Colours::grey;
+     } },
+    { "log font size", [] (DisplaySettings& s)
+    {
+        s.logFontSize = 20.0f;
+     } },
+    { "flow y", [] (DisplaySettings& s)
+    {
+        s.flowY = 1.0f;
+     } },
     };
 
     for (const auto& c : changes)

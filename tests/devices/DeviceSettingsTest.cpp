@@ -36,7 +36,10 @@ TEST (MidiChannelSelector, AClickTogglesAndTellsTheCallback)
 {
     MidiChannelSelector selector ("Keys");
     std::vector<std::pair<int, bool>> calls;
-    selector.onChannelToggled = [&] (int index, bool on) { calls.push_back ({ index, on }); };
+    selector.onChannelToggled = [&] (int index, bool on)
+    {
+        calls.push_back ({ index, on });
+    };
 
     selector.getChannelButton (9).triggerClick();
     TestSupport::drainMessageLoop();
@@ -211,7 +214,10 @@ TEST_F (DeviceSettingsTest, TheWindowScrollsKeepsItsLimitsAndHasASnapshot)
     EXPECT_TRUE (TestSupport::writeSnapshot (window.createComponentSnapshot (window.getLocalBounds()), "settings-window"));
 
     bool closed = false;
-    window.onCloseCallback = [&] { closed = true; };
+    window.onCloseCallback = [&]
+    {
+        closed = true;
+    };
     window.closeButtonPressed();
     EXPECT_TRUE (closed);
     EXPECT_FALSE (window.isVisible());
@@ -241,13 +247,19 @@ TEST_F (DeviceSettingsTest, ChannelButtonsAreTheMainComponentsFilter)
     // Activity lights the row of an accepted message only.
     component.getMidiInputCallback().receive (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), "Keys");
     component.getMidiInputCallback().receive (juce::MidiMessage::noteOn (10, 38, (juce::uint8) 100), "Pads");
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! component.hasPendingMidi(); }));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return ! component.hasPendingMidi();
+    }));
     EXPECT_FALSE (window->getPanel().getActivityIndicator (0)->isLit());
     EXPECT_TRUE (window->getPanel().getActivityIndicator (1)->isLit());
 
     // Closing destroys the window after its callback; reopening shows channel 10 still off.
     window->closeButtonPressed();
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return component.getDeviceSettingsWindow() == nullptr; }));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return component.getDeviceSettingsWindow() == nullptr;
+    }));
 
     component.menuItemSelected (1, 0);
     keys = component.getDeviceSettingsWindow()->getPanel().findChannelSelector ("Keys");

@@ -32,7 +32,8 @@ protected:
             const auto document = text.substring (start, close + end.length());
             juce::var value;
             const auto result = juce::JSON::parse (document, value);
-            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage() << "\n" << document;
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage() << "\n"
+                                         << document;
             EXPECT_TRUE (value.isObject()) << document;
             parsed.push_back (value);
             start = close + end.length();
@@ -81,8 +82,8 @@ TEST_F (AIMidiManagerTest, RecordsEachMessageAsAnEventObject)
     EXPECT_EQ (on["noteName"].toString(), "C4");
     EXPECT_EQ (juce::JSON::toString (on["rawData"], true), "[144, 60, 100]");
     EXPECT_TRUE (std::regex_match (on["timestamp"].toString().toStdString(),
-                                   std::regex (R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")))
-        << on["timestamp"].toString();
+    std::regex (R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")))
+    << on["timestamp"].toString();
 
     const auto& clock = (*events)[1];
     EXPECT_EQ (clock["type"].toString(), "Clock");
@@ -126,8 +127,12 @@ TEST_F (AIMidiManagerTest, RecordsEachMessageAsAnEventObject)
 
 TEST_F (AIMidiManagerTest, EmptyRunsAppendEmptyDocuments)
 {
-    { AIMidiManager first; }
-    { AIMidiManager second; }
+    {
+        AIMidiManager first;
+    }
+    {
+        AIMidiManager second;
+    }
 
     const auto docs = documents();
     ASSERT_EQ (docs.size(), 2u);
@@ -210,15 +215,24 @@ TEST_F (AIMidiManagerTest, OnlyMessagesShownInTheCascadeViewAreRecorded)
         auto& intake = component.getMidiInputCallback();
 
         intake.receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! component.hasPendingMidi(); }));
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+        {
+            return ! component.hasPendingMidi();
+        }));
 
         component.setViewMode (MainComponent::ViewMode::Log);
         intake.receive (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), "Keys");
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! component.hasPendingMidi(); }));
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+        {
+            return ! component.hasPendingMidi();
+        }));
 
         component.setViewMode (MainComponent::ViewMode::Cascade);
         intake.receive (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), "Keys");
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return ! component.hasPendingMidi(); }));
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+        {
+            return ! component.hasPendingMidi();
+        }));
 
         EXPECT_EQ (component.getSharedBuffer()->getMessageCount(), 3u) << "the buffer sees every accepted message";
     }

@@ -148,7 +148,11 @@ TEST_F (MidiLoggerTest, TheTimerWritesWithinASecondAndDestructionLosesNothing)
         logger.logMessage (bytes ({ 0x90, 0, 1 }), 0.0);
 
         // The timer's writer gets the first line to the file without a destructor.
-        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return readLines (file).size() == 2; }, 3000));
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+        {
+            return readLines (file).size() == 2;
+        },
+        3000));
 
         // More lines while a writer may be running; the destructor must wait and finish them.
         for (int i = 1; i < total; ++i)

@@ -62,7 +62,8 @@ TEST (SharedMidiBuffer, AboveTheThresholdEveryTenthMessageIsAChanceToDrop)
     EXPECT_EQ (numDraws, 0);
 
     SharedMidiBuffer::MidiEvent event;
-    while (buffer.read (event)) {}
+    while (buffer.read (event))
+    {}
 
     // The next second: at counts 0, 10, 20 a number is drawn; above the factor 0.5 drops it.
     fakeMicros += 1'100'000;

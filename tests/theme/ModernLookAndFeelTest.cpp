@@ -41,7 +41,7 @@ protected:
     static bool near (juce::Colour a, juce::Colour b)
     {
         return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
-            && std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
+               && std::abs (a.getBlue() - b.getBlue()) <= 2 && a.getAlpha() == b.getAlpha();
     }
 
     /** The columns of one row whose pixel is this colour (give or take rounding): first and last. */
@@ -303,7 +303,7 @@ struct WidgetPanel final : juce::Component
     WidgetPanel()
     {
         for (auto* c : std::initializer_list<juce::Component*> { &card, &heading, &body, &caption, &filled, &outlined, &textOnly,
-                                                                 &slider, &rotary, &toggle, &combo, &editor, &group })
+             &slider, &rotary, &toggle, &combo, &editor, &group })
             addAndMakeVisible (c);
 
         toggle.setToggleState (true, juce::dontSendNotification);

@@ -141,7 +141,9 @@ TEST_F (ThemeManagerTest, MalformedAndMissingFilesLeaveTheThemeAsItWas)
     int changes = 0;
     struct Counter final : juce::ChangeListener
     {
-        explicit Counter (int& c) : count (c) {}
+        explicit Counter (int& c)
+            : count (c)
+        {}
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
         int& count;
     } counter (changes);

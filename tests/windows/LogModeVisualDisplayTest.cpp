@@ -138,7 +138,11 @@ TEST_F (LogModeTest, FollowsWhatTheLoggerWrites)
         logger->logMessage (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 0.0);
 
     display->startLoadingLog (20);
-    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&] { return display->getRows().size() == 6; }, 4000));
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return display->getRows().size() == 6;
+    },
+    4000));
     EXPECT_TRUE (display->getRows()[0].startsWith ("=== Corvane Log Started: "));
     EXPECT_TRUE (display->getRows()[5].endsWith ("Note On: 64 (E4) Vel=100 Ch=1 (Channel: 1)"));
     display->stopLoadingLog();
