@@ -221,28 +221,26 @@ void SavedAppearanceSettingsManager::storeDeviceSettingsBeforeOverride()
         settingsBeforeOverride[name] = getRawSettings (name);
 }
 
-void SavedAppearanceSettingsManager::restoreAppearanceSettingsAfterOverride()
+void SavedAppearanceSettingsManager::restoreGroupAfterOverride (void (DisplaySettings::*copyGroup) (const DisplaySettings&) noexcept)
 {
     for (const auto& [name, saved] : settingsBeforeOverride)
     {
         const auto it = deviceSettings.find (name);
         if (it != deviceSettings.end())
-            it->second.copyAppearanceFrom (saved);
+            (it->second.*copyGroup) (saved);
     }
 
     sendChangeMessage();
 }
 
+void SavedAppearanceSettingsManager::restoreAppearanceSettingsAfterOverride()
+{
+    restoreGroupAfterOverride (&DisplaySettings::copyAppearanceFrom);
+}
+
 void SavedAppearanceSettingsManager::restorePositionSettingsAfterOverride()
 {
-    for (const auto& [name, saved] : settingsBeforeOverride)
-    {
-        const auto it = deviceSettings.find (name);
-        if (it != deviceSettings.end())
-            it->second.copyPositionFrom (saved);
-    }
-
-    sendChangeMessage();
+    restoreGroupAfterOverride (&DisplaySettings::copyPositionFrom);
 }
 
 void SavedAppearanceSettingsManager::restoreDeviceSettingsAfterOverride()

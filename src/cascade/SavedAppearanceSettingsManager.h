@@ -115,6 +115,8 @@ public:
 
 private:
     const DisplaySettings* findStored (const juce::String& name) const;
+    /** Copies one group from each saved record back into its stored record, then broadcasts. */
+    void restoreGroupAfterOverride (void (DisplaySettings::*copyGroup) (const DisplaySettings&) noexcept);
 
     std::map<juce::String, DisplaySettings> deviceSettings;
     std::vector<CascadeModeVisualDisplay*> registeredDisplays;

@@ -4,6 +4,32 @@
 
 namespace Corvane
 {
+namespace
+{
+enum Palette
+{
+    defaultDarkPalette,
+    lightPalette,
+    darkPalette,
+    forestPalette
+};
+
+/** Every role of one column of the palette table. */
+Theme paletteTheme (Palette palette, const char* name)
+{
+    Theme t;
+    t.name = name;
+#define CORVANE_THEME_COLUMN(role, defaultDark, light, dark, forest)        \
+    {                                                                       \
+        const juce::uint32 column[] = { defaultDark, light, dark, forest }; \
+        t.role = juce::Colour (column[palette]);                            \
+    }
+    CORVANE_THEME_ROLES (CORVANE_THEME_COLUMN)
+#undef CORVANE_THEME_COLUMN
+    return t;
+}
+} // namespace
+
 Theme::Theme()
     : name ("Default Dark")
 {
@@ -12,35 +38,9 @@ Theme::Theme()
 #undef CORVANE_THEME_DEFAULT
 }
 
-Theme Theme::createLight()
-{
-    Theme t;
-    t.name = "Light";
-#define CORVANE_THEME_LIGHT(role, defaultDark, light, dark, forest) t.role = juce::Colour (static_cast<juce::uint32> (light));
-    CORVANE_THEME_ROLES (CORVANE_THEME_LIGHT)
-#undef CORVANE_THEME_LIGHT
-    return t;
-}
-
-Theme Theme::createDark()
-{
-    Theme t;
-    t.name = "Dark";
-#define CORVANE_THEME_DARK(role, defaultDark, light, dark, forest) t.role = juce::Colour (static_cast<juce::uint32> (dark));
-    CORVANE_THEME_ROLES (CORVANE_THEME_DARK)
-#undef CORVANE_THEME_DARK
-    return t;
-}
-
-Theme Theme::createForest()
-{
-    Theme t;
-    t.name = "Forest";
-#define CORVANE_THEME_FOREST(role, defaultDark, light, dark, forest) t.role = juce::Colour (static_cast<juce::uint32> (forest));
-    CORVANE_THEME_ROLES (CORVANE_THEME_FOREST)
-#undef CORVANE_THEME_FOREST
-    return t;
-}
+Theme Theme::createLight() { return paletteTheme (lightPalette, "Light"); }
+Theme Theme::createDark() { return paletteTheme (darkPalette, "Dark"); }
+Theme Theme::createForest() { return paletteTheme (forestPalette, "Forest"); }
 
 Theme Theme::createSystem()
 {
