@@ -73,6 +73,19 @@ void AIMidiManager::processMidiMessage (const juce::MidiMessage& message, const 
 
 juce::String AIMidiManager::escapeJson (const juce::String& text)
 {
+    const auto needsEscaping = [] (juce::juce_wchar c)
+    {
+        return c < 0x20 || c == '"' || c == '\\';
+    };
+
+    // Device names almost never need it: hand the text back as it is.
+    bool plain = true;
+    for (auto p = text.getCharPointer(); plain && ! p.isEmpty();)
+        plain = ! needsEscaping (p.getAndAdvance());
+
+    if (plain)
+        return text;
+
     juce::String escaped;
     escaped.preallocateBytes (text.getNumBytesAsUTF8() + 8);
 

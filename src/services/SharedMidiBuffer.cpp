@@ -44,10 +44,10 @@ bool SharedMidiBuffer::write (const juce::MidiMessage& message, const juce::Stri
     if (bufferHandle == nullptr)
         return false;
 
+    const auto now = clock();
+
     if (throttlingEnabled)
     {
-        const auto now = clock();
-
         if (now - lastRateUpdate > 1000000)
         {
             messagesPerSecond = messageCount.load();
@@ -67,7 +67,7 @@ bool SharedMidiBuffer::write (const juce::MidiMessage& message, const juce::Stri
 
     ++messageCount;
 
-    return write_midi_event (bufferHandle, message.getRawData(), static_cast<size_t> (message.getRawDataSize()), clock(),
+    return write_midi_event (bufferHandle, message.getRawData(), static_cast<size_t> (message.getRawDataSize()), now,
     deviceName.toRawUTF8());
 }
 
