@@ -44,6 +44,11 @@ public:
             setApplicationReturnValue (ok ? 0 : 1);
             quit();
         });
+        player->closeWindow = [this]
+        {
+            if (mainWindow != nullptr)
+                mainWindow->closeButtonPressed();
+        };
         player->start();
     }
 

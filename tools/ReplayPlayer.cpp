@@ -70,6 +70,10 @@ void ReplayPlayer::run()
 
         if (! waitForIntakeToSettle() || ! runWindowCommand (command))
             return;
+
+        // The window is going: the rest of the script has nothing to play into.
+        if (closed)
+            return;
     }
 
     if (! waitForIntakeToSettle())
@@ -143,6 +147,14 @@ bool ReplayPlayer::runWindowCommand (const ReplayScript::Command& command)
         if (command.kind == ReplayScript::Command::Kind::menu)
         {
             component.menuItemSelected (command.menuId, 0);
+            return;
+        }
+
+        if (command.kind == ReplayScript::Command::Kind::close)
+        {
+            closed = true;
+            if (closeWindow)
+                closeWindow();
             return;
         }
 

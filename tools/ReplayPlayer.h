@@ -19,6 +19,9 @@ public:
     /** onFinished runs on the message thread after the last command, once every posted
         message has been handled; its argument is false when a command failed. */
     ReplayPlayer (ReplayScript script, MainComponent& component, std::function<void (bool)> onFinished);
+
+    /** What the "close" command does: press the close button of the window showing the component. */
+    std::function<void()> closeWindow;
     ~ReplayPlayer();
 
     void start();
@@ -35,6 +38,7 @@ private:
     std::function<void (bool)> onFinished;
     std::atomic<bool> stopping { false };
     std::atomic<bool> failed { false };
+    std::atomic<bool> closed { false };
     std::thread feeder;
 };
 } // namespace Corvane

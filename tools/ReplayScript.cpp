@@ -239,6 +239,12 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
                 command.kind = Command::Kind::menu;
                 command.menuId = id.getIntValue();
             }
+            else if (verb == "close")
+            {
+                if (! reader.atEnd())
+                    return fail ("close takes nothing after it");
+                command.kind = Command::Kind::close;
+            }
             else if (verb == "channel")
             {
                 if (! reader.quoted (command.deviceName))

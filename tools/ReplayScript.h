@@ -19,6 +19,7 @@ namespace Corvane
         <ms> channel "<device>" <1-16> on|off
                                             sets a channel button in the settings window's row
                                             of the device (opening the window if needed)
+        <ms> close                          presses the main window's close button
     Times are milliseconds from the start and never decrease.
 */
 struct ReplayScript final
@@ -37,7 +38,8 @@ struct ReplayScript final
             snapshot,
             menu,
             position,
-            channel
+            channel,
+            close
         };
 
         Kind kind = Kind::message;

@@ -20,6 +20,7 @@ device "Pad \"X\" \\ 2" pad-2
 300 menu 101
 310 position "Keys" 0.5 0.9 0 -1
 320 channel "Keys" 10 off
+330 close
 )";
 
     juce::String error;
@@ -30,7 +31,7 @@ device "Pad \"X\" \\ 2" pad-2
     EXPECT_EQ (script->devices[1].name, "Pad \"X\" \\ 2");
     EXPECT_EQ (script->devices[1].identifier, "pad-2");
 
-    ASSERT_EQ (script->commands.size(), 8u);
+    ASSERT_EQ (script->commands.size(), 9u);
     const auto& first = script->commands[0];
     EXPECT_EQ (first.lineNumber, 5);
     EXPECT_EQ (first.deviceName, "Keys");
@@ -53,6 +54,7 @@ device "Pad \"X\" \\ 2" pad-2
     EXPECT_EQ (script->commands[7].kind, ReplayScript::Command::Kind::channel);
     EXPECT_EQ (script->commands[7].menuId, 10);
     EXPECT_FALSE (script->commands[7].enable);
+    EXPECT_EQ (script->commands[8].kind, ReplayScript::Command::Kind::close);
 }
 
 struct BadCase
@@ -91,6 +93,7 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         { "0 channel \"K\" 17 off", "line 1: channel needs a channel number from 1 to 16" },
         { "0 channel \"K\" 0 on", "line 1: channel needs a channel number from 1 to 16" },
         { "0 channel \"K\" 3 maybe", "line 1: channel needs on or off" },
+        { "0 close now", "line 1: close takes nothing after it" },
         { "device \"K\"", "line 1: expected a device identifier" },
     };
 

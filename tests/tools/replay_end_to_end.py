@@ -237,6 +237,17 @@ class ReplayEndToEnd(unittest.TestCase):
                 self.assertEqual(events[3]["value"], 127)
                 self.assertIsInstance(document["insights"], list)
 
+    def test_closing_the_main_window_quits_and_saves_the_settings(self):
+        script = '0 "Keys" 90 3C 64\n100 close\n5000 "Keys" 90 3D 64\n'
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, script, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertEqual(len(log_lines(folder)), 2, "the line after the close is never played")
+            settings = os.path.join(folder, "home", ".config", "Corvane", "settings.xml")
+            with open(settings, encoding="utf-8") as f:
+                text = f.read()
+            self.assertIn('<CorvaneSettings enabledMidiDevices=""/>', text)
+
     def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
         script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'
         with tempfile.TemporaryDirectory() as folder:
