@@ -162,7 +162,7 @@ class ReplayEndToEnd(unittest.TestCase):
     def test_switching_to_the_log_view_shows_the_log_rows(self):
         lines = ['device "Keys" k1']
         lines += [f'{i * 10} "Keys" 90 {40 + i:02X} 64' for i in range(30)]
-        lines += ["300 menu 101", "2000 snapshot log.png"]
+        lines += ["300 menu 101", "3500 snapshot log.png"]
 
         with tempfile.TemporaryDirectory() as folder:
             result = run_replay(folder, "\n".join(lines) + "\n")
