@@ -86,20 +86,6 @@ TEST (MidiActivityIndicator, StaysLitForAHundredMillisecondsAfterTheLastTrigger)
     }
 }
 
-TEST (MidiActivityIndicator, UsesTheBuiltInColoursWhateverTheTheme)
-{
-    MidiActivityIndicator light;
-    light.setSize (15, 15);
-    light.setClock (&fakeClock);
-
-    auto image = light.createComponentSnapshot (light.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (7, 7), ModernLookAndFeel::Colors::midiInactive);
-
-    light.triggerActivity();
-    image = light.createComponentSnapshot (light.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (7, 7), ModernLookAndFeel::Colors::midiActive);
-}
-
 //==============================================================================
 class DeviceSettingsTest : public TestSupport::TempHomeTest
 {
@@ -177,6 +163,27 @@ TEST_F (DeviceSettingsTest, ChoosingAThemeAppliesItAndANewPanelResetsToSystem)
     AudioMidiDeviceSettingsComponent reopened (deviceManager, *themes, &devices);
     EXPECT_EQ (reopened.getThemeSelector().getSelectedId(), 4);
     EXPECT_EQ (themes->getCurrentTheme().name, "System");
+}
+
+TEST_F (DeviceSettingsTest, TheActivityLightKeepsTheBuiltInColoursWhateverTheTheme)
+{
+    themes->applyTheme (Theme::createForest());
+    ModernLookAndFeel themed (themes.get());
+    TestSupport::drainMessageLoop();
+
+    MidiActivityIndicator light;
+    light.setLookAndFeel (&themed);
+    light.setSize (15, 15);
+    light.setClock (&fakeClock);
+
+    auto image = light.createComponentSnapshot (light.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (7, 7), ModernLookAndFeel::Colors::midiInactive);
+
+    light.triggerActivity();
+    image = light.createComponentSnapshot (light.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (7, 7), ModernLookAndFeel::Colors::midiActive);
+    EXPECT_NE (themes->getCurrentTheme().midiActive, ModernLookAndFeel::Colors::midiActive) << "the theme has its own, unused";
+    light.setLookAndFeel (nullptr);
 }
 
 TEST (AudioMidiDeviceGroupHeader, TitleAcrossTheTop)
