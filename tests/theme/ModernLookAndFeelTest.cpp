@@ -104,11 +104,30 @@ TEST_F (LookAndFeelTest, ThemedControlsFollowTheThemeWhileBuiltInOnlyColoursStay
 
 TEST_F (LookAndFeelTest, ARefreshPostedByADestroyedInstanceDoesNothing)
 {
-    auto laf = std::make_unique<ModernLookAndFeel> (manager.get());
-    laf->updateColorsFromTheme(); // posts the refresh of the top-level windows
-    laf.reset();
-    TestSupport::drainMessageLoop(); // must not touch the destroyed instance (ASan would say)
-    SUCCEED();
+    // A top-level window (not on the desktop) that counts the refreshes it is sent.
+    struct CountingWindow final : juce::TopLevelWindow
+    {
+        CountingWindow()
+            : juce::TopLevelWindow ("counting", false)
+        {}
+        void lookAndFeelChanged() override { ++refreshes; }
+        int refreshes = 0;
+    } window;
+
+    auto live = std::make_unique<ModernLookAndFeel> (manager.get());
+    TestSupport::drainMessageLoop();
+    window.refreshes = 0;
+
+    live->updateColorsFromTheme();
+    TestSupport::drainMessageLoop();
+    EXPECT_EQ (window.refreshes, 1) << "a live instance refreshes every top-level window";
+
+    auto doomed = std::make_unique<ModernLookAndFeel> (manager.get());
+    doomed->updateColorsFromTheme();
+    doomed.reset();
+    window.refreshes = 0;
+    TestSupport::drainMessageLoop();
+    EXPECT_EQ (window.refreshes, 0) << "the posted refresh of a destroyed instance is skipped";
 }
 
 TEST_F (LookAndFeelTest, ColourPickersTakeTheThemeColours)
