@@ -218,6 +218,11 @@ void MainComponent::addMidiMessage (const juce::MidiMessage& message, const juce
     if (dispatchPosted)
         return;
 
+    postPendingDispatches();
+}
+
+void MainComponent::postPendingDispatches()
+{
     dispatchPosted = true;
     juce::MessageManager::callAsync ([target = safeThis]
     {
@@ -243,12 +248,7 @@ void MainComponent::runPendingDispatches()
 
     if (nextDispatch < pendingDispatches.size())
     {
-        dispatchPosted = true;
-        juce::MessageManager::callAsync ([target = safeThis]
-        {
-            if (auto* component = target.getComponent())
-                component->runPendingDispatches();
-        });
+        postPendingDispatches();
         return;
     }
 
@@ -325,21 +325,29 @@ bool MainComponent::isDeviceChannelEnabled (const juce::String& deviceName, int 
     return true;
 }
 
+template <typename Window>
+std::function<void()> MainComponent::makeDeferredClose (std::unique_ptr<Window> MainComponent::*member)
+{
+    // The window owns the callback, so it is destroyed later, after the callback has returned;
+    // skipped when its menu command brought the window back in the meantime.
+    return [target = safeThis, member]
+    {
+        juce::MessageManager::callAsync ([target, member]
+        {
+            if (auto* component = target.getComponent())
+                if (auto& window = component->*member; window != nullptr && ! window->isVisible())
+                    window.reset();
+        });
+    };
+}
+
 void MainComponent::initialisePerformanceSettingsWindow()
 {
     if (performanceWindow != nullptr || cascadeDisplay == nullptr || sharedBuffer == nullptr)
         return;
 
     performanceWindow = std::make_unique<PerformanceTuningWindow> ("Performance Settings", *cascadeDisplay, *sharedBuffer, themeManager);
-    performanceWindow->onCloseCallback = [target = safeThis]
-    {
-        juce::MessageManager::callAsync ([target]
-        {
-            if (auto* component = target.getComponent())
-                if (component->performanceWindow != nullptr && ! component->performanceWindow->isVisible())
-                    component->performanceWindow.reset();
-        });
-    };
+    performanceWindow->onCloseCallback = makeDeferredClose (&MainComponent::performanceWindow);
     performanceWindow->setBackgroundColour (ModernLookAndFeel::Colors::background);
 
     const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -374,17 +382,7 @@ void MainComponent::openDeviceSettingsWindow()
         };
         panel.updateMidiChannelSelectors();
 
-        // The window owns this callback, so it is destroyed only after the callback has returned.
-        deviceSettingsWindow->onCloseCallback = [target = safeThis]
-        {
-            juce::MessageManager::callAsync ([target]
-            {
-                // Skipped when "Settings..." brought the window back in the meantime.
-                if (auto* component = target.getComponent())
-                    if (component->deviceSettingsWindow != nullptr && ! component->deviceSettingsWindow->isVisible())
-                        component->deviceSettingsWindow.reset();
-            });
-        };
+        deviceSettingsWindow->onCloseCallback = makeDeferredClose (&MainComponent::deviceSettingsWindow);
     }
 
     deviceSettingsWindow->setVisible (true);

@@ -150,7 +150,12 @@ private:
 
     MidiDeviceChannelState& findOrAddChannelState (const juce::String& deviceName, bool& added);
     void drainIntake();
+    void postPendingDispatches();
     void runPendingDispatches();
+
+    /** A tool window's close callback: empties the member that owns the window, later. */
+    template <typename Window>
+    std::function<void()> makeDeferredClose (std::unique_ptr<Window> MainComponent::*member);
     void dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     void notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName);
 

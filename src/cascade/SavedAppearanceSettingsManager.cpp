@@ -7,6 +7,18 @@ namespace Corvane
 {
 const juce::String SavedAppearanceSettingsManager::allName ("ALL");
 
+namespace
+{
+/** Removes the first occurrence only: a display registered twice stays registered once. */
+template <typename T>
+void eraseFirst (std::vector<T*>& list, T* item)
+{
+    const auto it = std::find (list.begin(), list.end(), item);
+    if (it != list.end())
+        list.erase (it);
+}
+} // namespace
+
 void DisplaySettings::copyAppearanceFrom (const DisplaySettings& o) noexcept
 {
     fontSize = o.fontSize;
@@ -260,9 +272,7 @@ void SavedAppearanceSettingsManager::registerDisplay (CascadeModeVisualDisplay* 
 
 void SavedAppearanceSettingsManager::unregisterDisplay (CascadeModeVisualDisplay* display)
 {
-    const auto it = std::find (registeredDisplays.begin(), registeredDisplays.end(), display);
-    if (it != registeredDisplays.end())
-        registeredDisplays.erase (it);
+    eraseFirst (registeredDisplays, display);
 }
 
 void SavedAppearanceSettingsManager::clearAllRegisteredDisplays()
@@ -279,9 +289,7 @@ void SavedAppearanceSettingsManager::registerLogModeDisplay (LogModeVisualDispla
 
 void SavedAppearanceSettingsManager::unregisterLogModeDisplay (LogModeVisualDisplay* display)
 {
-    const auto it = std::find (registeredLogModeDisplays.begin(), registeredLogModeDisplays.end(), display);
-    if (it != registeredLogModeDisplays.end())
-        registeredLogModeDisplays.erase (it);
+    eraseFirst (registeredLogModeDisplays, display);
 }
 
 void SavedAppearanceSettingsManager::clearAllRegisteredLogModeDisplays()
