@@ -1,4 +1,5 @@
 #include "ReplayPlayer.h"
+#include "ReplayWindowDriver.h"
 
 #include <iostream>
 
@@ -68,15 +69,19 @@ void ReplayPlayer::run()
             continue;
         }
 
-        if (! waitForIntakeToSettle() || ! runWindowCommand (command))
+        if (! waitForIntakeToSettle())
             return;
+
+        // A command that failed ends the script; the tool then shuts down the normal way.
+        if (! runWindowCommand (command))
+            break;
 
         // The window is going: the rest of the script has nothing to play into.
         if (closed)
             return;
     }
 
-    if (! waitForIntakeToSettle())
+    if (stopping || ! waitForIntakeToSettle())
         return;
 
     if (statsWanted())
@@ -142,41 +147,63 @@ bool ReplayPlayer::runOnMessageThread (std::function<void()> task)
 
 bool ReplayPlayer::runWindowCommand (const ReplayScript::Command& command)
 {
-    return runOnMessageThread ([&]
-    {
-        if (command.kind == ReplayScript::Command::Kind::menu)
-        {
-            component.menuItemSelected (command.menuId, 0);
-            return;
-        }
+    juce::String error;
 
-        if (command.kind == ReplayScript::Command::Kind::close)
-        {
+    const auto ran = runOnMessageThread ([&]
+    {
+        error = windowCommand (command);
+    });
+
+    if (! ran)
+        return false;
+
+    if (error.isNotEmpty())
+    {
+        std::cerr << "line " << command.lineNumber << ": " << error << std::endl;
+        failed = true;
+        return false;
+    }
+
+    return true;
+}
+
+// Message thread.
+juce::String ReplayPlayer::windowCommand (const ReplayScript::Command& command)
+{
+    using Kind = ReplayScript::Command::Kind;
+
+    switch (command.kind)
+    {
+        case Kind::menu:
+            component.menuItemSelected (command.menuId, 0);
+            return {};
+
+        case Kind::close:
             closed = true;
             if (closeWindow)
                 closeWindow();
-            return;
-        }
+            return {};
 
-        if (command.kind == ReplayScript::Command::Kind::channel)
+        case Kind::click:
+            return ReplayWindowDriver::click (command.windowTitle, command.controlName, command.occurrence);
+
+        case Kind::set:
+            return ReplayWindowDriver::set (command.windowTitle, command.controlName, command.argument);
+
+        case Kind::channel:
         {
             component.openDeviceSettingsWindow();
             auto* row = component.getDeviceSettingsWindow()->getPanel().findChannelSelector (command.deviceName);
 
             if (row == nullptr)
-            {
-                std::cerr << "line " << command.lineNumber << ": the settings window has no row for "
-                          << command.deviceName << std::endl;
-                failed = true;
-                return;
-            }
+                return "the settings window has no row for " + command.deviceName;
 
             // A click: the button changes and tells its listeners at once.
             row->getChannelButton (command.menuId - 1).setToggleState (command.enable, juce::sendNotificationSync);
-            return;
+            return {};
         }
 
-        if (command.kind == ReplayScript::Command::Kind::position)
+        case Kind::position:
         {
             auto& store = component.getSettingsManager();
             auto settings = store.getRawSettings (command.deviceName);
@@ -185,22 +212,27 @@ bool ReplayPlayer::runWindowCommand (const ReplayScript::Command& command)
             settings.flowX = command.position[2];
             settings.flowY = command.position[3];
             store.setSettings (settings, command.deviceName);
-            return;
+            return {};
         }
 
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (command.argument);
-        const auto image = component.createComponentSnapshot (component.getLocalBounds());
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-
-        if (! out.openedOk() || ! png.writeImageToStream (image, out))
+        case Kind::snapshot:
         {
-            std::cerr << "line " << command.lineNumber << ": cannot write snapshot " << file.getFullPathName() << std::endl;
-            failed = true;
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (command.argument);
+
+            if (command.windowTitle.isEmpty())
+                return ReplayWindowDriver::snapshot (component, file);
+
+            auto* window = ReplayWindowDriver::findWindow (command.windowTitle);
+            if (window == nullptr)
+                return "no window \"" + command.windowTitle + "\"";
+
+            return ReplayWindowDriver::snapshot (*window, file);
         }
-    });
+
+        case Kind::message:
+            break;
+    }
+
+    return {};
 }
 } // namespace Corvane

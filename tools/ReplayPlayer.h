@@ -32,6 +32,7 @@ private:
     bool waitForIntakeToSettle();
     bool runOnMessageThread (std::function<void()> task);
     bool runWindowCommand (const ReplayScript::Command& command);
+    juce::String windowCommand (const ReplayScript::Command& command);
 
     ReplayScript script;
     MainComponent& component;

@@ -230,6 +230,44 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
                 command.argument = reader.rest();
                 if (command.argument.isEmpty())
                     return fail ("snapshot needs a file name");
+
+                // A quoted window title may follow the file name.
+                if (command.argument.endsWithChar ('"'))
+                {
+                    const auto titleStart = command.argument.indexOfChar ('"');
+                    LineReader titleReader { command.argument.getCharPointer() + titleStart };
+                    if (titleStart <= 0 || ! titleReader.quoted (command.windowTitle) || ! titleReader.atEnd())
+                        return fail ("snapshot needs a file name and, optionally, a quoted window title");
+                    command.argument = command.argument.substring (0, titleStart).trimEnd();
+                    if (command.argument.isEmpty() || command.windowTitle.isEmpty())
+                        return fail ("snapshot needs a file name and, optionally, a quoted window title");
+                }
+            }
+            else if (verb == "click" || verb == "set")
+            {
+                if (! reader.quoted (command.windowTitle) || command.windowTitle.isEmpty())
+                    return fail (verb + " needs a quoted window title");
+                if (! reader.quoted (command.controlName) || command.controlName.isEmpty())
+                    return fail (verb + " needs a quoted control name after the window title");
+
+                if (verb == "click")
+                {
+                    command.kind = Command::Kind::click;
+                    if (! reader.atEnd())
+                    {
+                        const auto n = reader.word();
+                        if (n.isEmpty() || ! n.containsOnly ("0123456789") || n.length() > 4 || n.getIntValue() < 1 || ! reader.atEnd())
+                            return fail ("click takes an optional position from 1 after the control name");
+                        command.occurrence = n.getIntValue();
+                    }
+                }
+                else
+                {
+                    command.kind = Command::Kind::set;
+                    command.argument = reader.rest();
+                    if (command.argument.isEmpty())
+                        return fail ("set needs a value after the control name");
+                }
             }
             else if (verb == "menu")
             {

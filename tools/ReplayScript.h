@@ -12,7 +12,12 @@ namespace Corvane
     One command per line; blank lines and lines starting with '#' are ignored:
         device "<name>" <identifier>        declares an input (before the first timed line)
         <ms> "<device name>" <hex bytes>    one MIDI message from that device
-        <ms> snapshot <file.png>            a PNG of the main window's content
+        <ms> snapshot <file.png> ["<window title>"]
+                                            a PNG of a window's content (default: the main window)
+        <ms> click "<window title>" "<control>" [n]
+                                            clicks the n-th control of that name in the window
+        <ms> set "<window title>" "<control>" <value>
+                                            sets a slider, toggle, combo box or colour selector
         <ms> menu <id>                      selects a menu command by its id
         <ms> position "<device>" <anchorX> <anchorY> <flowX> <flowY>
                                             places a device's cascade, as the position panel does
@@ -39,7 +44,9 @@ struct ReplayScript final
             menu,
             position,
             channel,
-            close
+            close,
+            click,
+            set
         };
 
         Kind kind = Kind::message;
@@ -47,7 +54,10 @@ struct ReplayScript final
         juce::int64 timeMs = 0;
         juce::String deviceName; // message, position
         juce::MidiMessage message; // message, time-stamped with timeMs / 1000 seconds
-        juce::String argument; // snapshot file
+        juce::String argument; // snapshot file; set: the value
+        juce::String windowTitle; // snapshot (empty: the main window), click, set
+        juce::String controlName; // click, set
+        int occurrence = 1; // click: which control of that name, from 1
         int menuId = 0; // menu; channel: the channel 1..16
         bool enable = true; // channel
         float position[4] = {}; // position: anchorX, anchorY, flowX, flowY

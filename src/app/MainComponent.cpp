@@ -53,7 +53,6 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     : safeThis (this)
 {
     currentViewMode = ViewMode::Cascade;
-    midiLogger = std::make_unique<MidiLogger> ("MidiTraffic.log");
 
     deviceManager.initialiseWithDefaultDevices (0, 0);
     deviceList = devices != nullptr ? std::move (devices)
@@ -71,8 +70,10 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     loadSettings();
 
-    if (customLogFilePath.isNotEmpty())
-        midiLogger = std::make_unique<MidiLogger> (customLogFilePath);
+    // Only the logger of the file that will be used is made: a logger empties its file when it
+    // opens it, and a user with a chosen path may still want the old default log.
+    midiLogger = std::make_unique<MidiLogger> (customLogFilePath.isNotEmpty() ? customLogFilePath : juce::String ("MidiTraffic.log"));
+    windowManager.updateMidiLogger (midiLogger.get());
 
     sharedBuffer = std::make_unique<SharedMidiBuffer> (1024);
     impl = std::make_unique<Impl> (Impl { *this, std::make_unique<AIMidiManager>() });
@@ -96,6 +97,8 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 #if JUCE_MAC
     juce::MenuBarModel::setMacMainMenu (this, &appleMenuExtras, {});
 #endif
+
+    windowManager.registerWindow (this);
 }
 
 MainComponent::~MainComponent()
@@ -111,17 +114,11 @@ MainComponent::~MainComponent()
     if (logModeDisplay != nullptr)
         logModeDisplay->stopLoadingLog();
 
-    if (performanceWindow != nullptr)
-    {
-        performanceWindow->setVisible (false);
-        performanceWindow.reset();
-    }
+    windowManager.unregisterWindow (this);
 
-    if (deviceSettingsWindow != nullptr)
-    {
-        deviceSettingsWindow->setVisible (false);
-        deviceSettingsWindow.reset();
-    }
+    routingWindow.close();
+    performanceWindow.close();
+    deviceSettingsWindow.close();
 
 #if JUCE_MAC
     juce::MenuBarModel::setMacMainMenu (nullptr, nullptr, {});
@@ -272,6 +269,7 @@ void MainComponent::dispatchMidiMessage (const juce::MidiMessage& message, const
 
         if (currentViewMode == ViewMode::Log)
         {
+            windowManager.routeMidiMessage (message, deviceName);
             notifyDispatchObservers (message, deviceName);
             return;
         }
@@ -288,6 +286,8 @@ void MainComponent::routeMidiMessage (const juce::MidiMessage& message, const ju
 {
     if (cascadeDisplay != nullptr)
         cascadeDisplay->addMessage (message, deviceName);
+
+    windowManager.routeMidiMessage (message, deviceName);
 
     if (impl != nullptr && impl->aiMidiManager != nullptr)
         impl->aiMidiManager->processMidiMessage (message, deviceName);
@@ -325,29 +325,15 @@ bool MainComponent::isDeviceChannelEnabled (const juce::String& deviceName, int 
     return true;
 }
 
-template <typename Window>
-std::function<void()> MainComponent::makeDeferredClose (std::unique_ptr<Window> MainComponent::*member)
-{
-    // The window owns the callback, so it is destroyed later, after the callback has returned;
-    // skipped when its menu command brought the window back in the meantime.
-    return [target = safeThis, member]
-    {
-        juce::MessageManager::callAsync ([target, member]
-        {
-            if (auto* component = target.getComponent())
-                if (auto& window = component->*member; window != nullptr && ! window->isVisible())
-                    window.reset();
-        });
-    };
-}
-
 void MainComponent::initialisePerformanceSettingsWindow()
 {
     if (performanceWindow != nullptr || cascadeDisplay == nullptr || sharedBuffer == nullptr)
         return;
 
-    performanceWindow = std::make_unique<PerformanceTuningWindow> ("Performance Settings", *cascadeDisplay, *sharedBuffer, themeManager);
-    performanceWindow->onCloseCallback = makeDeferredClose (&MainComponent::performanceWindow);
+    performanceWindow.open ([this]
+    {
+        return std::make_unique<PerformanceTuningWindow> ("Performance Settings", *cascadeDisplay, *sharedBuffer, themeManager);
+    });
     performanceWindow->setBackgroundColour (ModernLookAndFeel::Colors::background);
 
     const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -366,9 +352,11 @@ void MainComponent::initialisePerformanceSettingsWindow()
 
 void MainComponent::openDeviceSettingsWindow()
 {
-    if (deviceSettingsWindow == nullptr)
+    if (deviceSettingsWindow.open ([this]
+        {
+            return std::make_unique<AudioMidiDeviceWindow> ("Corvane Settings", deviceManager, themeManager, deviceList.get());
+        }))
     {
-        deviceSettingsWindow = std::make_unique<AudioMidiDeviceWindow> ("Corvane Settings", deviceManager, themeManager, deviceList.get());
 
         // The channel buttons are the device's channel filter: they show it and change it.
         auto& panel = deviceSettingsWindow->getPanel();
@@ -381,17 +369,31 @@ void MainComponent::openDeviceSettingsWindow()
             setDeviceChannelEnabled (device, channel, enabled);
         };
         panel.updateMidiChannelSelectors();
-
-        deviceSettingsWindow->onCloseCallback = makeDeferredClose (&MainComponent::deviceSettingsWindow);
     }
 
     deviceSettingsWindow->setVisible (true);
     deviceSettingsWindow->toFront (true);
 }
 
+void MainComponent::openRoutingWindow()
+{
+    if (routingWindow.open ([this]
+        {
+            return std::make_unique<MidiRoutingToDisplayWindow> ("Midi Routing To Display Menu", windowManager, themeManager);
+        }))
+    {
+        routingWindow->setBackgroundColour (ModernLookAndFeel::Colors::background);
+        // Asked for 400 x 300; the window's own limits keep the grid readable.
+        routingWindow->setBoundsConstrained (routingWindow->getBounds().withSize (400, 300));
+    }
+
+    routingWindow->setVisible (true);
+    routingWindow->toFront (true);
+}
+
 bool MainComponent::hasPendingMidi() const noexcept
 {
-    return ! intakeQueue.isEmpty() || nextDispatch < pendingDispatches.size();
+    return ! intakeQueue.isEmpty() || nextDispatch < pendingDispatches.size() || windowManager.hasPendingDeliveries();
 }
 
 //==============================================================================
@@ -483,6 +485,7 @@ void MainComponent::menuItemSelected (int menuItemID, int)
     {
         case settingsItem: openDeviceSettingsWindow(); break;
         case performanceSettingsItem: initialisePerformanceSettingsWindow(); break;
+        case routingItem: openRoutingWindow(); break;
         case saveFileLocationItem: chooseLogFileLocation(); break;
         case cascadeModeItem: setViewMode (ViewMode::Cascade); break;
         case logModeItem: setViewMode (ViewMode::Log); break;
@@ -501,6 +504,7 @@ void MainComponent::setViewMode (ViewMode mode)
         return;
 
     currentViewMode = mode;
+    windowManager.setViewMode (static_cast<Corvane::ViewMode> (mode));
 
     if (mode == ViewMode::Log)
     {
@@ -515,6 +519,8 @@ void MainComponent::setViewMode (ViewMode mode)
             logModeDisplay->setVisible (true);
             logModeDisplay->startLoadingLog (250);
         }
+
+        windowManager.hideAuxiliaryWindows();
     }
     else
     {
@@ -532,10 +538,15 @@ void MainComponent::setViewMode (ViewMode mode)
 
         if (midiLogger != nullptr)
             midiLogger->forceBpmRecalculationState();
+
+        windowManager.restoreAuxiliaryWindows();
     }
 
     updateViewMenu();
     resized();
+
+    if (routingWindow != nullptr)
+        routingWindow->getPanel().updateForViewModeChange();
 }
 
 void MainComponent::chooseLogFileLocation()
@@ -596,6 +607,7 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
     }
 
     midiLogger = std::move (newLogger);
+    windowManager.updateMidiLogger (midiLogger.get());
     resized();
     saveSettings();
 

@@ -2,6 +2,7 @@
 
 #include "app/MidiIntakeQueue.h"
 #include "app/PerformanceTuningWindow.h"
+#include "app/ToolWindowSlot.h"
 #include "cascade/CascadeModeVisualDisplay.h"
 #include "cascade/SavedAppearanceSettingsManager.h"
 #include "devices/AudioMidiDeviceWindow.h"
@@ -11,7 +12,9 @@
 #include "services/SharedMidiBuffer.h"
 #include "theme/ModernLookAndFeel.h"
 #include "theme/ThemeManager.h"
+#include "windows/DisplayWindowManager.h"
 #include "windows/LogModeVisualDisplay.h"
+#include "windows/MidiRoutingToDisplayWindow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +28,7 @@ namespace Corvane
     consumers in a fixed order. It is also the menu-bar model of the application. */
 class MainComponent final : public juce::Component
     , public juce::MenuBarModel
+    , public DisplayWindowManager::MainWindowContent
 {
 public:
     enum class ViewMode
@@ -56,8 +60,6 @@ public:
         MainComponent& owner;
     };
 
-    /** Sees every message after the consumers have handled it (in the cascade view, after
-        routing); used by tools and tests that need to know what was delivered. */
     /** Owns the insight manager. */
     struct Impl
     {
@@ -65,6 +67,8 @@ public:
         std::unique_ptr<AIMidiManager> aiMidiManager;
     };
 
+    /** Sees every message after the consumers have handled it (in the cascade view, after
+        routing); used by tools and tests that need to know what was delivered. */
     struct DispatchObserver
     {
         virtual ~DispatchObserver() = default;
@@ -118,6 +122,11 @@ public:
     /** "Performance Settings...": opens the window unless it is open already. */
     void initialisePerformanceSettingsWindow();
     PerformanceTuningWindow* getPerformanceWindow() const noexcept { return performanceWindow.get(); }
+
+    /** "Midi Routing To Display Menu...": opens the routing window, or brings it to the front. */
+    void openRoutingWindow();
+    MidiRoutingToDisplayWindow* getRoutingWindow() const noexcept { return routingWindow.get(); }
+    DisplayWindowManager& getWindowManager() noexcept { return windowManager; }
     SharedMidiBuffer* getSharedBuffer() const noexcept { return sharedBuffer.get(); }
     AIMidiManager* getAIMidiManager() const noexcept { return impl != nullptr ? impl->aiMidiManager.get() : nullptr; }
     bool isDeviceChannelEnabled (const juce::String& deviceName, int channel) const;
@@ -134,7 +143,7 @@ public:
 
     MidiLogger* getMidiLogger() const noexcept { return midiLogger.get(); }
     CascadeModeVisualDisplay* getCascadeDisplay() const noexcept { return cascadeDisplay.get(); }
-    LogModeVisualDisplay* getLogModeDisplay() const noexcept { return logModeDisplay.get(); }
+    LogModeVisualDisplay* getLogModeDisplay() const noexcept override { return logModeDisplay.get(); }
     SavedAppearanceSettingsManager& getSettingsManager() noexcept { return settingsManager; }
     ThemeManager& getThemeManager() noexcept { return themeManager; }
     MidiDeviceList& getDeviceList() noexcept { return *deviceList; }
@@ -153,9 +162,6 @@ private:
     void postPendingDispatches();
     void runPendingDispatches();
 
-    /** A tool window's close callback: empties the member that owns the window, later. */
-    template <typename Window>
-    std::function<void()> makeDeferredClose (std::unique_ptr<Window> MainComponent::*member);
     void dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     void notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName);
 
@@ -175,10 +181,16 @@ private:
     juce::String customLogFilePath;
     std::unique_ptr<SharedMidiBuffer> sharedBuffer;
 
+    // Its windows hold displays registered with the settings store; the tool windows below
+    // refer to it, so they go before it.
+    DisplayWindowManager windowManager { settingsManager, nullptr };
+
+    ToolWindowSlot<AudioMidiDeviceWindow> deviceSettingsWindow;
+    ToolWindowSlot<MidiRoutingToDisplayWindow> routingWindow;
+    ToolWindowSlot<PerformanceTuningWindow> performanceWindow;
+
     // Views last: they refer to the settings store and the logger, so they go first.
     std::unique_ptr<CascadeModeVisualDisplay> cascadeDisplay;
-    std::unique_ptr<AudioMidiDeviceWindow> deviceSettingsWindow;
-    std::unique_ptr<PerformanceTuningWindow> performanceWindow;
     std::unique_ptr<LogModeVisualDisplay> logModeDisplay;
 
     // Hand-offs to the message thread. The intake queue is filled by input threads; the

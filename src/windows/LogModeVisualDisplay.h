@@ -39,6 +39,7 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void setCurrentDevice (const juce::String& deviceName);
+    const juce::String& getCurrentDevice() const noexcept { return currentDevice; }
     void setWindowName (const juce::String& name);
 
     void addMessage (const juce::MidiMessage& message, const juce::String& deviceName);
@@ -48,6 +49,7 @@ public:
     void setIsAuxiliaryWindow (bool isAuxiliary);
     void addRoutedDevice (const juce::String& deviceName);
     void removeRoutedDevice (const juce::String& deviceName);
+    bool isAuxiliary() const noexcept { return isAuxiliaryWindow; }
 
     const juce::StringArray& getRows() const noexcept { return isAuxiliaryWindow ? messageLines : fileLines; }
     juce::ListBox& getListBox() noexcept { return listBox; }

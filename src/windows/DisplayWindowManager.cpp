@@ -1,0 +1,435 @@
+#include "windows/DisplayWindowManager.h"
+
+namespace Corvane
+{
+namespace
+{
+// A delivery run hands the message thread back after this long, so that timers and repaints
+// keep running while a flood is routed.
+constexpr double deliverySliceMs = 8.0;
+
+const juce::Colour opaqueBlack { 0xff000000 };
+} // namespace
+
+const juce::String DisplayWindowManager::mainWindowName ("MAIN");
+
+DisplayWindowManager::DisplayWindowManager (SavedAppearanceSettingsManager& sm, MidiLogger* l)
+    : settingsManager (sm)
+    , logger (l)
+{
+}
+
+DisplayWindowManager::~DisplayWindowManager()
+{
+    std::unique_lock<std::mutex> lock (windowsMutex);
+
+    for (auto& [name, window] : windows)
+    {
+        if (window == nullptr)
+            continue;
+
+        window->setVisible (false);
+
+        if (auto* cascade = window->getCascadeDisplay())
+            cascade->setActive (false);
+
+        if (auto* list = window->getLogModeDisplay())
+            list->stopLoadingLog();
+
+        window->setLookAndFeel (nullptr);
+    }
+
+    windows.clear();
+    deviceToWindows.clear();
+    windowToDevices.clear();
+    windowOpenStates.clear();
+    registeredComponents.clear();
+    pendingDeliveries.clear();
+    nextDelivery = 0;
+}
+
+//==============================================================================
+void DisplayWindowManager::setViewMode (ViewMode mode)
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+    viewMode = mode;
+
+    for (auto& [name, window] : windows)
+        if (window != nullptr)
+            window->setViewMode (mode);
+}
+
+void DisplayWindowManager::updateAllWindowsViewMode()
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+
+    for (auto& [name, window] : windows)
+        if (window != nullptr)
+            window->setViewMode (viewMode);
+}
+
+void DisplayWindowManager::createWindow (const juce::String& name)
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+    createWindowLocked (name);
+}
+
+void DisplayWindowManager::createWindowLocked (const juce::String& name)
+{
+    if (auto it = windows.find (name); it != windows.end() && it->second != nullptr)
+    {
+        it->second->setVisible (true);
+        it->second->toFront (true);
+        return;
+    }
+
+    if (logger == nullptr)
+        return;
+
+    windows[name] = std::make_unique<ModeAdaptiveAuxiliaryWindow> (settingsManager, *logger, name, viewMode);
+}
+
+bool DisplayWindowManager::isWindowOpen (const juce::String& name) const
+{
+    if (name == mainWindowName)
+        return true;
+
+    if (auto it = windowOpenStates.find (name); it != windowOpenStates.end())
+        return it->second;
+
+    return windows.count (name) > 0;
+}
+
+void DisplayWindowManager::closeWindow (const juce::String& name)
+{
+    if (name == mainWindowName)
+        return;
+
+    std::lock_guard<std::mutex> lock (windowsMutex);
+
+    if (auto it = windows.find (name); it != windows.end())
+    {
+        if (it->second != nullptr)
+            it->second->setVisible (false);
+
+        windowOpenStates[name] = false;
+    }
+}
+
+void DisplayWindowManager::reopenWindow (const juce::String& name)
+{
+    if (name == mainWindowName)
+        return;
+
+    std::lock_guard<std::mutex> lock (windowsMutex);
+
+    auto it = windows.find (name);
+    if (it == windows.end() || it->second == nullptr)
+    {
+        createWindowLocked (name);
+        return;
+    }
+
+    // A window hidden with its own close button still counts as open.
+    if (isWindowOpen (name))
+        return;
+
+    it->second->setVisible (true);
+    it->second->toFront (true);
+    windowOpenStates[name] = true;
+}
+
+bool DisplayWindowManager::hasWindow (const juce::String& name) const
+{
+    return name == mainWindowName || windows.count (name) > 0;
+}
+
+juce::StringArray DisplayWindowManager::getWindowNames() const
+{
+    juce::StringArray names (mainWindowName);
+
+    for (const auto& [name, window] : windows)
+        if (name != mainWindowName)
+            names.add (name);
+
+    return names;
+}
+
+ModeAdaptiveAuxiliaryWindow* DisplayWindowManager::getWindow (const juce::String& name) const
+{
+    auto it = windows.find (name);
+    return it != windows.end() ? it->second.get() : nullptr;
+}
+
+//==============================================================================
+void DisplayWindowManager::routeDeviceToWindow (const juce::String& deviceName, const juce::String& windowName)
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+    deviceToWindows[deviceName].insert (windowName);
+    windowToDevices[windowName].insert (deviceName);
+
+    if (auto* window = getWindow (windowName))
+        window->addRoutedDevice (deviceName);
+}
+
+void DisplayWindowManager::unrouteDeviceFromWindow (const juce::String& deviceName, const juce::String& windowName)
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+
+    if (auto it = deviceToWindows.find (deviceName); it != deviceToWindows.end())
+    {
+        it->second.erase (windowName);
+        if (it->second.empty())
+            deviceToWindows.erase (it);
+    }
+
+    if (auto it = windowToDevices.find (windowName); it != windowToDevices.end())
+    {
+        it->second.erase (deviceName);
+        if (it->second.empty())
+            windowToDevices.erase (it);
+    }
+
+    if (auto* window = getWindow (windowName))
+        window->removeRoutedDevice (deviceName);
+}
+
+bool DisplayWindowManager::isDeviceRoutedToWindow (const juce::String& deviceName, const juce::String& windowName) const
+{
+    auto it = deviceToWindows.find (deviceName);
+    return it != deviceToWindows.end() && it->second.count (windowName) > 0;
+}
+
+juce::StringArray DisplayWindowManager::getWindowsForDevice (const juce::String& deviceName) const
+{
+    juce::StringArray names;
+
+    if (auto it = deviceToWindows.find (deviceName); it != deviceToWindows.end())
+        for (const auto& name : it->second)
+            names.add (name);
+
+    return names;
+}
+
+juce::StringArray DisplayWindowManager::getDevicesForWindow (const juce::String& windowName) const
+{
+    juce::StringArray names;
+
+    if (auto it = windowToDevices.find (windowName); it != windowToDevices.end())
+        for (const auto& name : it->second)
+            names.add (name);
+
+    return names;
+}
+
+int DisplayWindowManager::getWindowCountForDevice (const juce::String& deviceName) const
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+    auto it = deviceToWindows.find (deviceName);
+    return it != deviceToWindows.end() ? static_cast<int> (it->second.size()) : 0;
+}
+
+//==============================================================================
+void DisplayWindowManager::routeMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    auto routes = deviceToWindows.find (deviceName);
+    if (routes == deviceToWindows.end() || routes->second.empty())
+        return;
+
+    PendingDelivery delivery { message, deviceName, {} };
+
+    {
+        std::lock_guard<std::mutex> lock (windowsMutex);
+
+        for (const auto& name : routes->second)
+        {
+            if (name == mainWindowName)
+                continue;
+
+            if (auto* window = getWindow (name))
+                delivery.windows.emplace_back (window);
+        }
+    }
+
+    if (delivery.windows.empty())
+        return;
+
+    pendingDeliveries.push_back (std::move (delivery));
+
+    if (! deliveryPosted)
+        postDeliveries();
+}
+
+void DisplayWindowManager::postDeliveries()
+{
+    deliveryPosted = true;
+    juce::MessageManager::callAsync ([target = juce::WeakReference<DisplayWindowManager> (this)]
+    {
+        if (auto* manager = target.get())
+            manager->runDeliveries();
+    });
+}
+
+void DisplayWindowManager::runDeliveries()
+{
+    deliveryPosted = false;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    // No lock is held here: a window may route, create or close while it is handed a message.
+    while (nextDelivery < pendingDeliveries.size())
+    {
+        auto item = std::move (pendingDeliveries[nextDelivery++]);
+
+        for (auto& window : item.windows)
+            if (auto* w = window.getComponent())
+                w->addMessage (item.message, item.deviceName);
+
+        if ((nextDelivery & 63) == 0 && juce::Time::getMillisecondCounterHiRes() - started > deliverySliceMs)
+            break;
+    }
+
+    if (nextDelivery < pendingDeliveries.size())
+    {
+        postDeliveries();
+        return;
+    }
+
+    pendingDeliveries.clear();
+    nextDelivery = 0;
+
+    if (pendingDeliveries.capacity() > 4096)
+        std::vector<PendingDelivery>().swap (pendingDeliveries);
+}
+
+//==============================================================================
+void DisplayWindowManager::registerWindow (juce::Component* component)
+{
+    if (component == nullptr)
+        return;
+
+    if (std::find (registeredComponents.begin(), registeredComponents.end(), component) == registeredComponents.end())
+        registeredComponents.push_back (component);
+}
+
+void DisplayWindowManager::unregisterWindow (juce::Component* component)
+{
+    if (auto it = std::find (registeredComponents.begin(), registeredComponents.end(), component); it != registeredComponents.end())
+        registeredComponents.erase (it);
+}
+
+LogModeVisualDisplay* DisplayWindowManager::getMainLogModeDisplay() const
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+
+    for (auto* component : registeredComponents)
+        if (auto* main = dynamic_cast<MainWindowContent*> (component))
+            return main->getLogModeDisplay();
+
+    return nullptr;
+}
+
+LogModeVisualDisplay* DisplayWindowManager::getAuxiliaryLogModeDisplay (const juce::String& name) const
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+    auto* window = getWindow (name);
+    return window != nullptr ? window->getLogModeDisplay() : nullptr;
+}
+
+//==============================================================================
+DisplaySettings DisplayWindowManager::getSettingsDirectly (const juce::String& name) const
+{
+    return settingsManager.hasSettings (name) ? settingsManager.getRawSettings (name) : DisplaySettings();
+}
+
+void DisplayWindowManager::repaintIfOpen (const juce::String& name)
+{
+    if (auto* window = getWindow (name); window != nullptr && isWindowOpen (name))
+        window->repaint();
+}
+
+void DisplayWindowManager::applyBackgroundColorOverride()
+{
+    if (! backgroundColorOverrideEnabled)
+        return;
+
+    auto cascadeBackground = opaqueBlack;
+    auto logBackground = opaqueBlack;
+
+    if (settingsManager.hasSettings (mainWindowName))
+    {
+        const auto main = settingsManager.getRawSettings (mainWindowName);
+        cascadeBackground = main.backgroundColor;
+        logBackground = main.logBackgroundColor;
+    }
+
+    for (const auto& [name, window] : windows)
+    {
+        settingsManager.setBackgroundColors (name, cascadeBackground, logBackground);
+        repaintIfOpen (name);
+    }
+}
+
+void DisplayWindowManager::storeOriginalBackgroundColors()
+{
+    savedBackgroundColors.clear();
+
+    for (const auto& [name, window] : windows)
+    {
+        if (name == mainWindowName)
+            continue;
+
+        if (settingsManager.hasSettings (name))
+        {
+            const auto own = settingsManager.getRawSettings (name);
+            savedBackgroundColors[name] = { own.backgroundColor, own.logBackgroundColor };
+        }
+        else
+        {
+            savedBackgroundColors[name] = { opaqueBlack, opaqueBlack };
+        }
+    }
+}
+
+void DisplayWindowManager::restoreOriginalBackgroundColors()
+{
+    for (const auto& [name, colours] : savedBackgroundColors)
+    {
+        settingsManager.setBackgroundColors (name, colours.first, colours.second);
+        repaintIfOpen (name);
+    }
+
+    savedBackgroundColors.clear();
+}
+
+//==============================================================================
+void DisplayWindowManager::hideAuxiliaryWindows()
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+    hiddenWindowNames.clear();
+
+    for (auto& [name, window] : windows)
+    {
+        if (name == mainWindowName || window == nullptr || ! window->isVisible())
+            continue;
+
+        hiddenWindowNames.add (name);
+        window->setVisible (false);
+        windowOpenStates[name] = false;
+    }
+}
+
+void DisplayWindowManager::restoreAuxiliaryWindows()
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+
+    for (const auto& name : hiddenWindowNames)
+    {
+        if (auto* window = getWindow (name))
+        {
+            window->setVisible (true);
+            window->toFront (true);
+            windowOpenStates[name] = true;
+        }
+    }
+}
+} // namespace Corvane
