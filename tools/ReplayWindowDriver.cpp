@@ -132,7 +132,9 @@ juce::String ReplayWindowDriver::set (const juce::String& windowTitle, const juc
         const auto hex = value.startsWithChar ('#') ? value.substring (1) : juce::String();
         if (hex.length() != 8 || ! hex.containsOnly ("0123456789abcdefABCDEF"))
             return quoted (control) + " is a colour selector: use #AARRGGBB";
-        selector->setCurrentColour (juce::Colour (static_cast<juce::uint32> (hex.getHexValue64())), juce::sendNotificationSync);
+        // Asynchronous: with a synchronous change the selector's own sliders echo the colour
+        // back one channel at a time and keep only the red one.
+        selector->setCurrentColour (juce::Colour (static_cast<juce::uint32> (hex.getHexValue64())), juce::sendNotificationAsync);
         return {};
     }
 

@@ -209,3 +209,105 @@ TEST_F (MainComponentMenuTest, AfterTheMoveEveryViewUsesTheNewLogger)
 }
 } // namespace
 } // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+class MainComponentRoutingTest : public MainComponentMenuTest
+{
+protected:
+    void receive (int note, const juce::String& device)
+    {
+        component->getMidiInputCallback().receive (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), device);
+        ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+        {
+            return ! component->hasPendingMidi();
+        }));
+    }
+
+    size_t cascadeCount (const juce::String& window)
+    {
+        return component->getWindowManager().getWindow (window)->getCascadeDisplay()->getMessages().size();
+    }
+};
+
+TEST_F (MainComponentRoutingTest, TheRoutingWindowOpensOnceAndGoesWhenClosed)
+{
+    component->menuItemSelected (3, 0);
+    auto* window = component->getRoutingWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Midi Routing To Display Menu");
+    EXPECT_TRUE (window->isVisible());
+
+    component->menuItemSelected (3, 0);
+    EXPECT_EQ (component->getRoutingWindow(), window) << "the open window is brought to the front, not remade";
+
+    window->closeButtonPressed();
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return component->getRoutingWindow() == nullptr;
+    }));
+}
+
+TEST_F (MainComponentRoutingTest, RoutedWindowsGetTheirDevicesInBothViews)
+{
+    auto& manager = component->getWindowManager();
+    manager.createWindow ("A");
+    manager.createWindow ("B");
+    manager.routeDeviceToWindow ("Keys", "A");
+    manager.routeDeviceToWindow ("Pads", "A");
+    manager.routeDeviceToWindow ("Pads", "B");
+
+    receive (60, "Keys");
+    receive (61, "Pads");
+    EXPECT_EQ (cascadeCount ("A"), 2u);
+    EXPECT_EQ (cascadeCount ("B"), 1u);
+    EXPECT_EQ (component->getCascadeDisplay()->getMessages().size(), 2u);
+
+    component->menuItemSelected (101, 1);
+    EXPECT_FALSE (manager.getWindow ("A")->isVisible()) << "the log view hides the display windows";
+    EXPECT_FALSE (manager.getWindow ("B")->isVisible());
+
+    // In the log view the windows still get their traffic, in their list.
+    receive (62, "Pads");
+    EXPECT_EQ (manager.getWindow ("B")->getLogModeDisplay()->getRows().size(), 1);
+    EXPECT_EQ (manager.getWindow ("A")->getLogModeDisplay()->getRows().size(), 1);
+
+    component->menuItemSelected (100, 1);
+    EXPECT_TRUE (manager.getWindow ("A")->isVisible());
+    EXPECT_TRUE (manager.getWindow ("B")->isVisible());
+    EXPECT_EQ (manager.getWindow ("A")->getViewMode(), ViewMode::Cascade);
+}
+
+TEST_F (MainComponentRoutingTest, TheRoutingPanelFollowsTheViewMode)
+{
+    auto& store = component->getSettingsManager();
+    component->getWindowManager().createWindow ("A");
+    store.setBackgroundColors ("A", juce::Colour (0xff110000), juce::Colour (0xff002200));
+    component->menuItemSelected (3, 0);
+    auto& panel = component->getRoutingWindow()->getPanel();
+
+    EXPECT_EQ (panel.findSliders ("A")->redSlider.getValue(), 0x11);
+    component->menuItemSelected (101, 1);
+    EXPECT_EQ (panel.findSliders ("A")->redSlider.getValue(), 0);
+    EXPECT_EQ (panel.findSliders ("A")->greenSlider.getValue(), 0x22) << "the log background in the log view";
+}
+
+TEST_F (MainComponentRoutingTest, ClosingWithDisplayWindowsOpenShutsDownCleanly)
+{
+    auto& manager = component->getWindowManager();
+    manager.createWindow ("A");
+    manager.routeDeviceToWindow ("Keys", "A");
+    component->menuItemSelected (3, 0);
+
+    // A delivery still waits when the main component goes.
+    component->getMidiInputCallback().receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
+    component.reset();
+    TestSupport::drainMessageLoop();
+
+    EXPECT_TRUE (appDataFolder().getChildFile ("settings.xml").existsAsFile());
+}
+} // namespace
+} // namespace Corvane
