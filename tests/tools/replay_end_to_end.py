@@ -263,6 +263,61 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr[-2000:])
             self.assertEqual(len(log_lines(folder)), 3)
 
+    def test_devices_routed_to_display_windows_show_there_and_follow_the_view(self):
+        grid = '"Midi Routing To Display Menu"'
+        lines = ['device "Keys" k1', 'device "Pads" p1', '0 position "Pads" 0.5 0.9 0 -1', "0 menu 3",
+                 f'10 click {grid} "New Window"', f'20 click {grid} "New Window"',
+                 f'30 click {grid} "Keys -> A"', f'40 click {grid} "Pads -> A"', f'50 click {grid} "Pads -> B"']
+        for i in range(20):
+            lines.append(f'{100 + i * 20} "Keys" 90 {60 + i:02X} 64')
+            lines.append(f'{105 + i * 20} "Pads" B0 {i:02X} 40')
+        lines += ['900 snapshot a.png "A"', '900 snapshot b.png "B"', f"900 snapshot grid.png {grid}",
+                  "1000 menu 101", '1010 "Pads" B0 01 02', "1100 menu 100", '1200 snapshot a-back.png "A"']
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+
+            def green(p):
+                return p[1] > 60 and p[0] < 40 and p[2] < 40
+
+            def yellow(p):
+                return p[0] > 60 and p[1] > 60 and p[2] < 40
+
+            for shot, want_green in (("a.png", True), ("b.png", False), ("a-back.png", True)):
+                width, height, rows = read_png(os.path.join(folder, shot))
+                self.assertGreaterEqual((width, height), (400, 300), shot)
+                left = (0, height // 3, width // 4, height)
+                middle = (width // 2 - 20, height // 3, width // 2 + width // 4, height)
+                self.assertGreater(count_pixels(rows, middle, yellow), 100, shot + ": the Pads controllers")
+                if want_green:
+                    self.assertGreater(count_pixels(rows, left, green), 100, shot + ": the Keys notes")
+                else:
+                    self.assertEqual(count_pixels(rows, (0, 0, width, height), green), 0, shot + ": no Keys notes")
+
+            width, height = png_size(os.path.join(folder, "grid.png"))
+            self.assertGreaterEqual(width, 600)
+            self.assertEqual(len(log_lines(folder)), 42, "every message is logged, routed or not")
+
+    def test_a_control_that_does_not_exist_stops_the_script_with_an_error(self):
+        script = "\n".join(['device "Keys" k1', '0 "Keys" 90 3C 64', '10 menu 3',
+                            '20 click "Midi Routing To Display Menu" "No Such Button"',
+                            '30 "Keys" 90 3D 64']) + "\n"
+        missing_window = '0 "Keys" 90 3C 64\n10 set "Nowhere" "Red" 3\n'
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, script)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("line 4", result.stderr)
+            self.assertIn("No Such Button", result.stderr)
+            self.assertEqual(len(log_lines(folder)), 2, "the rest is not played, what was played is logged")
+            settings = os.path.join(folder, "home", ".config", "Corvane", "settings.xml")
+            self.assertTrue(os.path.exists(settings), "the normal shutdown wrote the settings")
+
+            result = run_replay(folder, missing_window)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("line 2", result.stderr)
+            self.assertIn("Nowhere", result.stderr)
+
 
 if __name__ == "__main__":
     REPLAY = sys.argv.pop(1)
