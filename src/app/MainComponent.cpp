@@ -85,6 +85,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     cascadeDisplay = std::make_unique<CascadeModeVisualDisplay> (settingsManager, *midiLogger);
     cascadeDisplay->setWindowName ("MAIN");
+    cascadeDisplay->setEmptyText ("Waiting for MIDI.\nEnable your inputs in File > Settings...");
     addAndMakeVisible (*cascadeDisplay);
 
     logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *midiLogger);

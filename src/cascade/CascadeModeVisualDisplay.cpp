@@ -128,6 +128,12 @@ void CascadeModeVisualDisplay::setClock (Clock newClock)
     lastUpdateTime = clock();
 }
 
+void CascadeModeVisualDisplay::setEmptyText (const juce::String& text)
+{
+    emptyText = text;
+    repaint();
+}
+
 void CascadeModeVisualDisplay::setWindowName (const juce::String& name)
 {
     windowName = name;
@@ -405,6 +411,13 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
 
     if (width <= 10 || height <= 10)
         return;
+
+    if (messages.empty() && emptyText.isNotEmpty())
+    {
+        g.setColour (background.backgroundColor.contrasting (0.6f));
+        g.setFont (FontFactory::make (16.0f));
+        g.drawFittedText (emptyText, getLocalBounds().reduced (20), juce::Justification::centred, 4);
+    }
 
     GeometryCache geometry (settingsManager);
     float fontSize = -1.0f;

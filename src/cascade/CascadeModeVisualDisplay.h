@@ -45,6 +45,9 @@ public:
     void setActive (bool shouldBeActive) noexcept { active = shouldBeActive; }
     bool isActive() const noexcept { return active; }
     void setWindowName (const juce::String& name);
+    /** What the view says while it has no lines: what it waits for and where to act. */
+    void setEmptyText (const juce::String& text);
+    const juce::String& getEmptyText() const noexcept { return emptyText; }
     const juce::String& getWindowName() const noexcept { return windowName; }
 
     // Animation and drawing.
@@ -94,6 +97,7 @@ private:
     bool useVisibilityCulling = true;
     size_t maxMessages = 1000;
     juce::String windowName;
+    juce::String emptyText;
     bool active = true;
     int lastRenderedCount = 0;
 

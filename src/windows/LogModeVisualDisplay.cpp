@@ -87,6 +87,22 @@ void LogModeVisualDisplay::paint (juce::Graphics& g)
     g.fillAll (windowBackground());
 }
 
+void LogModeVisualDisplay::paintOverChildren (juce::Graphics& g)
+{
+    if (emptyText.isEmpty() || ! getRows().isEmpty())
+        return;
+
+    g.setColour (windowBackground().contrasting (0.6f));
+    g.setFont (FontFactory::make (16.0f));
+    g.drawFittedText (emptyText, getLocalBounds().reduced (20), juce::Justification::centred, 4);
+}
+
+void LogModeVisualDisplay::setEmptyText (const juce::String& text)
+{
+    emptyText = text;
+    repaint();
+}
+
 void LogModeVisualDisplay::resized()
 {
     listBox.setBounds (getLocalBounds());

@@ -25,6 +25,9 @@ public:
     void updateAppearanceFromSettings();
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    /** What the list says while it has no rows: what it waits for and where to act. */
+    void setEmptyText (const juce::String& text);
     void resized() override;
 
     int getNumRows() override;
@@ -79,6 +82,7 @@ private:
     juce::Colour textColor;
     juce::String currentDevice;
     juce::String windowName;
+    juce::String emptyText;
     bool isAuxiliaryWindow = false;
     juce::StringArray messageLines;
     std::set<juce::String> routedDevices;

@@ -17,6 +17,11 @@ const juce::String& name, ViewMode mode)
     logDisplay->setWindowName (windowName);
     logDisplay->setIsAuxiliaryWindow (true);
 
+    const auto waiting = "Window " + windowName + " shows the MIDI of the devices routed to it.\n"
+                         "Route devices in File > Midi Routing To Display Menu...";
+    cascadeDisplay->setEmptyText (waiting);
+    logDisplay->setEmptyText (waiting);
+
     addAndMakeVisible (*cascadeDisplay);
     addAndMakeVisible (*logDisplay);
     updateVisibleDisplay();

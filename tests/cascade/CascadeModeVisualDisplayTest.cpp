@@ -397,6 +397,22 @@ TEST_F (CascadePaintTest, CullingSkipsEntriesFarOutside)
     EXPECT_EQ (display->getLastRenderedCount(), 1) << "without culling it is drawn (off screen)";
 }
 
+TEST_F (CascadePaintTest, AnEmptyViewSaysWhatItWaitsForUntilTheFirstLine)
+{
+    const juce::Rectangle<int> middle (0, 100, 400, 100);
+    EXPECT_FALSE (anyPixelDiffers (render (400, 300), juce::Colours::black, middle)) << "no text unless one is given";
+
+    display->setEmptyText ("Waiting for MIDI.");
+    EXPECT_TRUE (anyPixelDiffers (render (400, 300), juce::Colours::black, middle));
+
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.anchorY = 0.05f;
+    });
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+    EXPECT_FALSE (anyPixelDiffers (render (400, 300), juce::Colours::black, middle)) << "the first line replaces the text";
+}
+
 TEST_F (CascadePaintTest, AnInactiveDisplayDrawsNothing)
 {
     display->setActive (false);
