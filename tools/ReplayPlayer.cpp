@@ -205,13 +205,27 @@ juce::String ReplayPlayer::windowCommand (const ReplayScript::Command& command)
 
         case Kind::position:
         {
-            auto& store = component.getSettingsManager();
-            auto settings = store.getRawSettings (command.deviceName);
-            settings.anchorX = command.position[0];
-            settings.anchorY = command.position[1];
-            settings.flowX = command.position[2];
-            settings.flowY = command.position[3];
-            store.setSettings (settings, command.deviceName);
+            // As a user would: the position panel, its device, its four sliders, its Apply.
+            component.openPositionControlWindow();
+            auto& panel = component.getPositionControlWindow()->getPanel();
+            auto& selector = panel.getTargetDeviceSelector();
+
+            int index = -1;
+            for (int i = 0; i < selector.getNumItems() && index < 0; ++i)
+                if (selector.getItemText (i) == command.deviceName)
+                    index = i;
+
+            if (index < 0)
+                return "the position panel has no device " + command.deviceName;
+
+            selector.setSelectedItemIndex (index, juce::sendNotificationSync);
+
+            juce::Slider* sliders[] = { &panel.getXAnchorSlider(), &panel.getYAnchorSlider(), &panel.getFlowXSlider(), &panel.getFlowYSlider() };
+            for (size_t i = 0; i < 4; ++i)
+                sliders[i]->setValue (command.position[i], juce::sendNotificationSync);
+
+            if (panel.getApplyButton().isEnabled())
+                panel.buttonClicked (&panel.getApplyButton());
             return {};
         }
 

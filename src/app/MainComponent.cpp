@@ -70,6 +70,10 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     loadSettings();
 
+    // Colours, mutes and positions come back as the user left them.
+    displaySettingsFile = std::make_unique<DisplaySettingsFile> (settingsManager, DisplaySettingsFile::defaultFile());
+    displaySettingsFile->load();
+
     // Only the logger of the file that will be used is made: a logger empties its file when it
     // opens it, and a user with a chosen path may still want the old default log.
     midiLogger = std::make_unique<MidiLogger> (customLogFilePath.isNotEmpty() ? customLogFilePath : juce::String ("MidiTraffic.log"));
@@ -100,6 +104,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 #endif
 
     windowManager.registerWindow (this);
+    initialiseLogAppearanceSettingsWindow();
 }
 
 MainComponent::~MainComponent()
@@ -117,6 +122,8 @@ MainComponent::~MainComponent()
 
     windowManager.unregisterWindow (this);
 
+    logSettingsWindow.close();
+    positionControlWindow.close();
     routingWindow.close();
     performanceWindow.close();
     deviceSettingsWindow.close();
@@ -348,6 +355,10 @@ void MainComponent::initialisePerformanceSettingsWindow()
         position = { juce::jmax (primary->userArea.getX(), right - 100 - performanceWindow->getWidth()), primary->userArea.getY() + 100 };
 
     performanceWindow->setTopLeftPosition (position);
+
+    if (positionControlWindow != nullptr)
+        performanceWindow.placeBelow (positionControlWindow.get(), 30);
+
     performanceWindow->toFront (true);
 }
 
@@ -376,6 +387,55 @@ void MainComponent::openDeviceSettingsWindow()
     deviceSettingsWindow->toFront (true);
 }
 
+void MainComponent::initialiseLogAppearanceSettingsWindow()
+{
+    if (logSettingsWindow != nullptr || cascadeDisplay == nullptr || logModeDisplay == nullptr)
+        return;
+
+    const auto mode = currentViewMode == ViewMode::Log ? LogAppearanceSettingsMenuWindow::ViewMode::Log
+                                                       : LogAppearanceSettingsMenuWindow::ViewMode::Cascade;
+    logSettingsWindow.open ([this, mode]
+    {
+        return std::make_unique<LogAppearanceSettingsMenuWindow> (LogAppearanceSettingsMenuWindow::titleFor (mode), *cascadeDisplay,
+        *logModeDisplay, themeManager, mode);
+    });
+    logSettingsWindow->setBackgroundColour (ModernLookAndFeel::Colors::background);
+    logSettingsWindow->setTopLeftPosition (100, 100);
+}
+
+void MainComponent::openLogSettingsWindow()
+{
+    if (logSettingsWindow != nullptr)
+    {
+        logSettingsWindow->switchToViewMode (currentViewMode == ViewMode::Log ? LogAppearanceSettingsMenuWindow::ViewMode::Log
+                                                                              : LogAppearanceSettingsMenuWindow::ViewMode::Cascade);
+        logSettingsWindow->setVisible (true);
+        logSettingsWindow->toFront (true);
+        return;
+    }
+
+    initialiseLogAppearanceSettingsWindow();
+
+    if (logSettingsWindow != nullptr)
+        logSettingsWindow->toFront (true);
+}
+
+void MainComponent::openPositionControlWindow()
+{
+    if (positionControlWindow.open ([this]
+        {
+            return std::make_unique<CascadeModePositionControlWindow> ("Position Control", settingsManager, themeManager);
+        }))
+    {
+        // Asked for 400 x 200; the window's fixed size keeps every row of the panel visible.
+        positionControlWindow->setBoundsConstrained (positionControlWindow->getBounds().withSize (400, 200));
+        positionControlWindow.placeBelow (logSettingsWindow.get(), 10, juce::Point<int> (100, 100));
+    }
+
+    positionControlWindow->setVisible (true);
+    positionControlWindow->toFront (true);
+}
+
 void MainComponent::openRoutingWindow()
 {
     if (routingWindow.open ([this]
@@ -386,6 +446,11 @@ void MainComponent::openRoutingWindow()
         routingWindow->setBackgroundColour (ModernLookAndFeel::Colors::background);
         // Asked for 400 x 300; the window's own limits keep the grid readable.
         routingWindow->setBoundsConstrained (routingWindow->getBounds().withSize (400, 300));
+
+        if (positionControlWindow != nullptr)
+            routingWindow.placeBelow (positionControlWindow.get(), 10);
+        else
+            routingWindow.placeBelow (logSettingsWindow.get(), 800);
     }
 
     routingWindow->setVisible (true);
@@ -487,6 +552,8 @@ void MainComponent::menuItemSelected (int menuItemID, int)
         case settingsItem: openDeviceSettingsWindow(); break;
         case performanceSettingsItem: initialisePerformanceSettingsWindow(); break;
         case routingItem: openRoutingWindow(); break;
+        case logDisplaySettingsItem: openLogSettingsWindow(); break;
+        case positionControlItem: openPositionControlWindow(); break;
         case saveFileLocationItem: chooseLogFileLocation(); break;
         case cascadeModeItem: setViewMode (ViewMode::Cascade); break;
         case logModeItem: setViewMode (ViewMode::Log); break;
@@ -545,6 +612,10 @@ void MainComponent::setViewMode (ViewMode mode)
 
     updateViewMenu();
     resized();
+
+    if (logSettingsWindow != nullptr)
+        logSettingsWindow->switchToViewMode (mode == ViewMode::Log ? LogAppearanceSettingsMenuWindow::ViewMode::Log
+                                                                   : LogAppearanceSettingsMenuWindow::ViewMode::Cascade);
 
     if (routingWindow != nullptr)
         routingWindow->getPanel().updateForViewModeChange();

@@ -3,7 +3,9 @@
 #include "app/MidiIntakeQueue.h"
 #include "app/PerformanceTuningWindow.h"
 #include "app/ToolWindowSlot.h"
+#include "cascade/CascadeModePositionControlWindow.h"
 #include "cascade/CascadeModeVisualDisplay.h"
+#include "cascade/DisplaySettingsFile.h"
 #include "cascade/SavedAppearanceSettingsManager.h"
 #include "devices/AudioMidiDeviceWindow.h"
 #include "devices/MidiDeviceList.h"
@@ -13,6 +15,7 @@
 #include "theme/ModernLookAndFeel.h"
 #include "theme/ThemeManager.h"
 #include "windows/DisplayWindowManager.h"
+#include "windows/LogAppearanceSettingsMenuWindow.h"
 #include "windows/LogModeVisualDisplay.h"
 #include "windows/MidiRoutingToDisplayWindow.h"
 
@@ -123,6 +126,16 @@ public:
     void initialisePerformanceSettingsWindow();
     PerformanceTuningWindow* getPerformanceWindow() const noexcept { return performanceWindow.get(); }
 
+    /** Opens the appearance settings window for the current view unless it is open. */
+    void initialiseLogAppearanceSettingsWindow();
+    /** "Log Display Settings...": opens the appearance window, or shows the current view's panel. */
+    void openLogSettingsWindow();
+    LogAppearanceSettingsMenuWindow* getLogSettingsWindow() const noexcept { return logSettingsWindow.get(); }
+
+    /** "Position Control...": opens the position window, or brings it to the front. */
+    void openPositionControlWindow();
+    CascadeModePositionControlWindow* getPositionControlWindow() const noexcept { return positionControlWindow.get(); }
+
     /** "Midi Routing To Display Menu...": opens the routing window, or brings it to the front. */
     void openRoutingWindow();
     MidiRoutingToDisplayWindow* getRoutingWindow() const noexcept { return routingWindow.get(); }
@@ -172,6 +185,7 @@ private:
     juce::AudioDeviceManager deviceManager;
     std::unique_ptr<MidiDeviceList> deviceList;
     SavedAppearanceSettingsManager settingsManager;
+    std::unique_ptr<DisplaySettingsFile> displaySettingsFile;
     ThemeManager themeManager;
     std::unique_ptr<ModernLookAndFeel> modernLookAndFeel;
     MidiEngine* midiEngine = nullptr;
@@ -186,6 +200,8 @@ private:
     DisplayWindowManager windowManager { settingsManager, nullptr };
 
     ToolWindowSlot<AudioMidiDeviceWindow> deviceSettingsWindow;
+    ToolWindowSlot<LogAppearanceSettingsMenuWindow> logSettingsWindow;
+    ToolWindowSlot<CascadeModePositionControlWindow> positionControlWindow;
     ToolWindowSlot<MidiRoutingToDisplayWindow> routingWindow;
     ToolWindowSlot<PerformanceTuningWindow> performanceWindow;
 

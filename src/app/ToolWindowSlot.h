@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace Corvane
 {
 /** Holds one tool window while it is open: creates it, gives it the close callback that
@@ -51,14 +53,17 @@ public:
         window.reset();
     }
 
-    /** Puts a window below another one (gap pixels under its bottom edge), or at the fallback
-        position when there is no other window. */
-    static void placeBelow (juce::Component& toPlace, const juce::Component* above, int gap, std::optional<juce::Point<int>> fallback)
+    /** Puts the window below another one (gap pixels under its bottom edge), or at the
+        fallback position when there is no other window. */
+    void placeBelow (const juce::Component* above, int gap, std::optional<juce::Point<int>> fallback = std::nullopt) const
     {
+        if (window == nullptr)
+            return;
+
         if (above != nullptr)
-            toPlace.setTopLeftPosition (above->getX(), above->getBottom() + gap);
+            window->setTopLeftPosition (above->getX(), above->getBottom() + gap);
         else if (fallback.has_value())
-            toPlace.setTopLeftPosition (*fallback);
+            window->setTopLeftPosition (*fallback);
     }
 
 private:

@@ -49,6 +49,7 @@ public:
     void setEmptyText (const juce::String& text);
     const juce::String& getEmptyText() const noexcept { return emptyText; }
     const juce::String& getWindowName() const noexcept { return windowName; }
+    SavedAppearanceSettingsManager& getSettingsManager() const noexcept { return settingsManager; }
 
     // Animation and drawing.
     void update() override;

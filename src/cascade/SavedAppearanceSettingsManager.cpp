@@ -1,6 +1,7 @@
 #include "cascade/SavedAppearanceSettingsManager.h"
 
 #include "cascade/CascadeModeVisualDisplay.h"
+#include "devices/MidiDeviceList.h"
 #include "windows/LogModeVisualDisplay.h"
 
 namespace Corvane
@@ -273,6 +274,23 @@ void SavedAppearanceSettingsManager::registerDisplay (CascadeModeVisualDisplay* 
 void SavedAppearanceSettingsManager::unregisterDisplay (CascadeModeVisualDisplay* display)
 {
     eraseFirst (registeredDisplays, display);
+}
+
+void SavedAppearanceSettingsManager::loadRecords (std::map<juce::String, DisplaySettings> records,
+std::map<juce::String, DisplaySettings> beforeOverride)
+{
+    deviceSettings = std::move (records);
+    settingsBeforeOverride = std::move (beforeOverride);
+
+    if (deviceSettings.find (allName) == deviceSettings.end())
+        deviceSettings[allName] = DisplaySettings();
+
+    sendChangeMessage();
+}
+
+juce::Array<juce::MidiDeviceInfo> SavedAppearanceSettingsManager::getAvailableDevices() const
+{
+    return deviceList != nullptr ? deviceList->getAvailableDevices() : juce::MidiInput::getAvailableDevices();
 }
 
 void SavedAppearanceSettingsManager::clearAllRegisteredDisplays()

@@ -83,6 +83,12 @@ public:
     void setBackgroundColors (const juce::String& name, const juce::Colour& cascadeBackground, const juce::Colour& logBackground);
 
     juce::StringArray getDevicesWithCustomSettings() const;
+
+    /** Every stored record, and the device records saved when an "ALL" override went on. */
+    const std::map<juce::String, DisplaySettings>& getStoredRecords() const noexcept { return deviceSettings; }
+    const std::map<juce::String, DisplaySettings>& getRecordsBeforeOverride() const noexcept { return settingsBeforeOverride; }
+    /** Replaces every record (a settings file was read), then broadcasts. */
+    void loadRecords (std::map<juce::String, DisplaySettings> records, std::map<juce::String, DisplaySettings> beforeOverride);
     bool hasSettings (const juce::String& name) const { return deviceSettings.find (name) != deviceSettings.end(); }
 
     void storeDeviceSettingsBeforeOverride();
@@ -107,6 +113,8 @@ public:
         component sets it. */
     void setDeviceList (MidiDeviceList* list) noexcept { deviceList = list; }
     MidiDeviceList* getDeviceList() const noexcept { return deviceList; }
+    /** The inputs that exist: from the device list, or from the system without one. */
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices() const;
 
     /** "MAIN", or a single capital letter A to Z. */
     static bool isWindowName (const juce::String& name) noexcept;

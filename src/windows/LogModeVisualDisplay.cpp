@@ -170,6 +170,17 @@ void LogModeVisualDisplay::appendCompleteLines (const char* data, size_t size, j
     consumed += static_cast<juce::int64> (lineStart);
 }
 
+void LogModeVisualDisplay::setMaxLines (int newMaximum)
+{
+    maxLines = juce::jlimit (1000, 50000, newMaximum);
+
+    if (fileLines.size() > maxLines)
+    {
+        trimFileLines();
+        refreshList();
+    }
+}
+
 void LogModeVisualDisplay::trimFileLines()
 {
     if (fileLines.size() > maxLines)

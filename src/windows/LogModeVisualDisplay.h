@@ -39,6 +39,11 @@ public:
     void stopLoadingLog();
     void clearLogDisplay();
     void setAutoScroll (bool shouldAutoScroll) noexcept { autoScroll = shouldAutoScroll; }
+    bool isAutoScrolling() const noexcept { return autoScroll; }
+    /** How many lines of the file the main list keeps (1,000 to 50,000). */
+    void setMaxLines (int newMaximum);
+    int getMaxLines() const noexcept { return maxLines; }
+    SavedAppearanceSettingsManager& getSettingsManager() const noexcept { return settingsManager; }
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void setCurrentDevice (const juce::String& deviceName);

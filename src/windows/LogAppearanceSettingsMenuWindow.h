@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cascade/CascadeModeAppearanceSettingsComponent.h"
+#include "theme/ModernLookAndFeel.h"
+#include "windows/LogModeAppearanceSettingsComponent.h"
+
+namespace Corvane
+{
+/** The appearance settings window: hosts the cascade or the log appearance panel, chosen by
+    the main view's mode, and swaps them (and its title) when that mode changes. */
+class LogAppearanceSettingsMenuWindow final : public juce::DialogWindow
+{
+public:
+    enum class ViewMode
+    {
+        Cascade = 0,
+        Log = 1
+    };
+
+    LogAppearanceSettingsMenuWindow (const juce::String& title, CascadeModeVisualDisplay& cascadeDisplay, LogModeVisualDisplay& logDisplay,
+    ThemeManager& themeManager, ViewMode mode);
+    ~LogAppearanceSettingsMenuWindow() override;
+
+    void createContentComponentForCurrentMode();
+    void switchToViewMode (ViewMode mode);
+    void closeButtonPressed() override;
+
+    ViewMode getViewMode() const noexcept { return viewMode; }
+    CascadeModeAppearanceSettingsComponent* getCascadePanel() const noexcept { return cascadePanel.get(); }
+    LogModeAppearanceSettingsComponent* getLogPanel() const noexcept { return logPanel.get(); }
+
+    static juce::String titleFor (ViewMode mode) { return mode == ViewMode::Log ? "Log Mode Settings" : "Cascade Mode Settings"; }
+
+    std::function<void()> onCloseCallback;
+
+private:
+    CascadeModeVisualDisplay& cascadeDisplay;
+    LogModeVisualDisplay& logDisplay;
+    ViewMode viewMode;
+    std::unique_ptr<CascadeModeAppearanceSettingsComponent> cascadePanel;
+    std::unique_ptr<LogModeAppearanceSettingsComponent> logPanel;
+    std::unique_ptr<ModernLookAndFeel> lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogAppearanceSettingsMenuWindow)
+};
+} // namespace Corvane
