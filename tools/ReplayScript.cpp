@@ -264,7 +264,19 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
                 else
                 {
                     command.kind = Command::Kind::set;
-                    command.argument = reader.rest();
+                    reader.skipSpace();
+
+                    // A combo box item may hold spaces: such a value is quoted.
+                    if (*reader.p == '"')
+                    {
+                        if (! reader.quoted (command.argument) || ! reader.atEnd())
+                            return fail ("set needs one value after the control name");
+                    }
+                    else
+                    {
+                        command.argument = reader.rest();
+                    }
+
                     if (command.argument.isEmpty())
                         return fail ("set needs a value after the control name");
                 }

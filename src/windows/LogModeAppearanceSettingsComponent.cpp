@@ -45,6 +45,7 @@ LogModeAppearanceSettingsComponent::LogModeAppearanceSettingsComponent (LogModeV
     fontSizeSlider.setValue (workingSettings.logFontSize, juce::dontSendNotification);
     maxLinesSlider.setTitle ("Max Lines");
     maxLinesSlider.setRange (1000.0, 50000.0, 1000.0);
+    maxLinesSlider.setNumDecimalPlacesToDisplay (0);
     maxLinesSlider.setValue (logDisplay.getMaxLines(), juce::dontSendNotification);
     autoScrollToggle.setToggleState (true, juce::dontSendNotification);
 

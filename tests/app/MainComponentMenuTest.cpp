@@ -311,3 +311,48 @@ TEST_F (MainComponentRoutingTest, ClosingWithDisplayWindowsOpenShutsDownCleanly)
 }
 } // namespace
 } // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+TEST_F (MainComponentMenuTest, TheAppearanceWindowOpensAtStartAndFollowsTheView)
+{
+    auto* window = component->getLogSettingsWindow();
+    ASSERT_NE (window, nullptr) << "opened with the main window";
+    EXPECT_EQ (window->getName(), "Cascade Mode Settings");
+    EXPECT_EQ (window->getPosition(), juce::Point<int> (100, 100));
+    EXPECT_NE (window->getCascadePanel(), nullptr);
+
+    component->setViewMode (MainComponent::ViewMode::Log);
+    EXPECT_EQ (window->getName(), "Log Mode Settings");
+    EXPECT_NE (window->getLogPanel(), nullptr);
+
+    window->closeButtonPressed();
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return component->getLogSettingsWindow() == nullptr;
+    }));
+
+    component->menuItemSelected (2, 0);
+    ASSERT_NE (component->getLogSettingsWindow(), nullptr) << "the menu makes a fresh one";
+    EXPECT_EQ (component->getLogSettingsWindow()->getName(), "Log Mode Settings");
+}
+
+TEST_F (MainComponentMenuTest, ToolWindowsStackBelowThePositionWindow)
+{
+    component->menuItemSelected (5, 0);
+    auto* position = component->getPositionControlWindow();
+    ASSERT_NE (position, nullptr);
+    EXPECT_EQ (position->getName(), "Position Control");
+    const auto* appearance = component->getLogSettingsWindow();
+    EXPECT_EQ (position->getPosition(), juce::Point<int> (appearance->getX(), appearance->getBottom() + 10));
+
+    component->menuItemSelected (3, 0);
+    EXPECT_EQ (component->getRoutingWindow()->getPosition(), juce::Point<int> (position->getX(), position->getBottom() + 10));
+
+    component->menuItemSelected (6, 0);
+    EXPECT_EQ (component->getPerformanceWindow()->getPosition(), juce::Point<int> (position->getX(), position->getBottom() + 30));
+}
+} // namespace
+} // namespace Corvane

@@ -57,6 +57,38 @@ device "Pad \"X\" \\ 2" pad-2
     EXPECT_EQ (script->commands[8].kind, ReplayScript::Command::Kind::close);
 }
 
+TEST (ReplayScript, ParsesTheCommandsThatDriveWindowsByName)
+{
+    const auto text = R"(0 click "Midi Routing To Display Menu" "Keys -> A"
+1 click "Cascade Mode Settings" "Apply" 2
+2 set "Position Control" "Y Anchor" 0.25
+3 set "Position Control" "Target Device" "Drum \"Pad\""
+4 snapshot shots/a window.png "A"
+)";
+
+    juce::String error;
+    const auto script = ReplayScript::parse (text, error);
+    ASSERT_TRUE (script.has_value()) << error;
+    ASSERT_EQ (script->commands.size(), 5u);
+
+    using Kind = ReplayScript::Command::Kind;
+    const auto& click = script->commands[0];
+    EXPECT_EQ (click.kind, Kind::click);
+    EXPECT_EQ (click.windowTitle, "Midi Routing To Display Menu");
+    EXPECT_EQ (click.controlName, "Keys -> A");
+    EXPECT_EQ (click.occurrence, 1);
+    EXPECT_EQ (script->commands[1].occurrence, 2);
+
+    EXPECT_EQ (script->commands[2].kind, Kind::set);
+    EXPECT_EQ (script->commands[2].controlName, "Y Anchor");
+    EXPECT_EQ (script->commands[2].argument, "0.25");
+    EXPECT_EQ (script->commands[3].argument, "Drum \"Pad\"");
+
+    EXPECT_EQ (script->commands[4].kind, Kind::snapshot);
+    EXPECT_EQ (script->commands[4].argument, "shots/a window.png");
+    EXPECT_EQ (script->commands[4].windowTitle, "A");
+}
+
 struct BadCase
 {
     const char* script;
@@ -95,6 +127,13 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         { "0 channel \"K\" 3 maybe", "line 1: channel needs on or off" },
         { "0 close now", "line 1: close takes nothing after it" },
         { "device \"K\"", "line 1: expected a device identifier" },
+        { "0 click \"A\"", "line 1: click needs a quoted control name" },
+        { "0 click A \"B\"", "line 1: click needs a quoted window title" },
+        { "0 click \"A\" \"B\" 0", "line 1: click takes an optional position from 1" },
+        { "0 click \"A\" \"B\" 2 3", "line 1: click takes an optional position from 1" },
+        { "0 set \"A\" \"B\"", "line 1: set needs a value" },
+        { "0 set \"A\" \"B\" \"x\" y", "line 1: set needs one value" },
+        { "0 snapshot \"Main\"", "line 1: snapshot needs a file name and, optionally, a quoted window title" },
     };
 
     for (const auto& c : cases)

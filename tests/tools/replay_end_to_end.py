@@ -318,6 +318,44 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertIn("line 2", result.stderr)
             self.assertIn("Nowhere", result.stderr)
 
+    def test_muting_note_on_for_all_and_moving_a_device_through_the_panels(self):
+        settings = '"Cascade Mode Settings"'
+        lines = ['device "Keys" k1', 'device "Pads" p1', '0 "Keys" 90 3C 64',
+                 f'10 set {settings} "Mute Note On" on', f'15 set {settings} "Override Mode" on',
+                 f'20 click {settings} "Apply"',
+                 f'30 click {settings} "Refresh Display"',
+                 '40 menu 5', '50 set "Position Control" "Target Device" "Pads"',
+                 '60 click "Position Control" "Real-time Apply"', '70 set "Position Control" "Y Anchor" 0.3',
+                 '80 set "Position Control" "X Anchor" 0.5']
+        for i in range(15):
+            lines.append(f'{100 + i * 10} "Keys" 90 {60 + i:02X} 64')
+            lines.append(f'{105 + i * 10} "Pads" B0 {i:02X} 40')
+        lines += ["400 snapshot main.png"]
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            width, height, rows = read_png(os.path.join(folder, "main.png"))
+
+            def green(p):
+                return p[1] > 60 and p[0] < 40 and p[2] < 40
+
+            def yellow(p):
+                return p[0] > 60 and p[1] > 60 and p[2] < 40
+
+            self.assertEqual(count_pixels(rows, (0, 0, width, height), green), 0, "note-ons are muted")
+            upper_middle = (width // 2 - 20, 0, width, int(height * 0.32) + 30)
+            self.assertGreater(count_pixels(rows, upper_middle, yellow), 100, "the Pads lines moved up")
+            self.assertEqual(count_pixels(rows, (0, int(height * 0.5), width, height), yellow), 0,
+                             "nothing left at the old anchor")
+            self.assertEqual(sum(1 for line in log_lines(folder) if "Note On" in line), 16,
+                             "muting changes the picture, not the log")
+
+            path = os.path.join(folder, "home", ".config", "Corvane", "DisplaySettings.xml")
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            self.assertRegex(text, r'name="ALL"[^>]*muteNoteOn="1"', "the choices are kept for the next start")
+
 
 if __name__ == "__main__":
     REPLAY = sys.argv.pop(1)
