@@ -33,6 +33,25 @@ public:
         if (! script)
             return failAtStart (args[0] + ": " + error, 1);
 
+        if (const auto problem = CorvaneApplication::checkDisplay(); problem.isNotEmpty())
+            return failAtStart ("corvane-replay: " + problem + ". The replay tool opens Corvane's real windows and needs a display.", 1);
+
+        // Corvane's own files are shared with a running Corvane: never write them from two programs.
+        const auto folder = AppDataFolder::get();
+        folderLock = std::make_unique<AppDataFolder::Lock> (folder);
+        if (! folderLock->isHeld())
+            return failAtStart ("corvane-replay: another Corvane program (the app or corvane-replay) is using " + folder.getFullPathName()
+                                + "; close it first.",
+            3);
+
+        signalWatcher = std::make_unique<QuitSignalWatcher> ([this] (int signalNumber)
+        {
+            // Interrupted: shut down the normal way, so every file is completed, and say so.
+            std::cerr << "corvane-replay: interrupted by signal " << signalNumber << "; the script was not played to its end" << std::endl;
+            setApplicationReturnValue (128 + signalNumber);
+            quit();
+        });
+
         auto devices = std::make_unique<DeclaredMidiDeviceList>();
         for (const auto& device : script->devices)
             devices->declareDevice (device.name, device.identifier, true);
@@ -57,6 +76,8 @@ public:
         // The feeder refers to the main component, so it stops first.
         player.reset();
         mainWindow.reset();
+        folderLock.reset();
+        signalWatcher.reset();
     }
 
     void systemRequestedQuit() override
@@ -74,6 +95,8 @@ private:
         quit();
     }
 
+    std::unique_ptr<QuitSignalWatcher> signalWatcher;
+    std::unique_ptr<AppDataFolder::Lock> folderLock;
     std::unique_ptr<CorvaneApplication::MainWindow> mainWindow;
     std::unique_ptr<ReplayPlayer> player;
 };

@@ -78,16 +78,27 @@ void ReplayPlayer::run()
 
         // The window is going: the rest of the script has nothing to play into.
         if (closed)
-            return;
+            break;
+    }
+
+    const auto reportStats = [&]
+    {
+        if (statsWanted())
+            std::cerr << "corvane-replay: " << script.commands.size() << " commands in "
+                      << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startedAt) << " ms; resident memory "
+                      << rssBefore << " KiB before, " << residentKiB() << " KiB after" << std::endl;
+    };
+
+    if (closed)
+    {
+        reportStats();
+        return;
     }
 
     if (stopping || ! waitForIntakeToSettle())
         return;
 
-    if (statsWanted())
-        std::cerr << "corvane-replay: " << script.commands.size() << " commands in "
-                  << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startedAt) << " ms; resident memory "
-                  << rssBefore << " KiB before, " << residentKiB() << " KiB after" << std::endl;
+    reportStats();
 
     juce::MessageManager::callAsync ([this]
     {

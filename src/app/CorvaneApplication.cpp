@@ -2,6 +2,8 @@
 
 #include "app/MainComponent.h"
 
+#include <iostream>
+
 namespace Corvane
 {
 CorvaneApplication::MainWindow::MainWindow (const juce::String& name, std::unique_ptr<MidiDeviceList> devices)
@@ -50,14 +52,51 @@ MainComponent& CorvaneApplication::MainWindow::getMainComponent() const
     return *content;
 }
 
+juce::String CorvaneApplication::checkDisplay()
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        return name.isEmpty() ? "no display: DISPLAY is not set"
+                              : "cannot open the display " + name.quoted();
+    }
+
+    return {};
+}
+
+void CorvaneApplication::failAtStart (const juce::String& message, int exitCode)
+{
+    std::cerr << message << std::endl;
+    setApplicationReturnValue (exitCode);
+    quit();
+}
+
 void CorvaneApplication::initialise (const juce::String&)
 {
+    if (const auto problem = checkDisplay(); problem.isNotEmpty())
+        return failAtStart ("Corvane: " + problem + ". Corvane needs a graphical display.", 1);
+
+    const auto folder = AppDataFolder::get();
+    folderLock = std::make_unique<AppDataFolder::Lock> (folder);
+    if (! folderLock->isHeld())
+        return failAtStart ("Corvane: another Corvane program (the app or corvane-replay) is using " + folder.getFullPathName()
+                            + "; close it first.",
+        1);
+
+    signalWatcher = std::make_unique<QuitSignalWatcher> ([this] (int)
+    {
+        systemRequestedQuit();
+    });
+
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
 void CorvaneApplication::shutdown()
 {
     mainWindow.reset();
+    folderLock.reset();
+    // Last: a signal during the shutdown above must not cut it short.
+    signalWatcher.reset();
 }
 
 void CorvaneApplication::systemRequestedQuit()
@@ -67,5 +106,10 @@ void CorvaneApplication::systemRequestedQuit()
 
 void CorvaneApplication::anotherInstanceStarted (const juce::String&)
 {
+    if (mainWindow != nullptr)
+    {
+        mainWindow->setVisible (true);
+        mainWindow->toFront (true);
+    }
 }
 } // namespace Corvane

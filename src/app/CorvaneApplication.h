@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/QuitSignalWatcher.h"
 #include "devices/MidiDeviceList.h"
+#include "services/AppDataFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,14 +33,24 @@ public:
 
     const juce::String getApplicationName() override { return "Corvane"; }
     const juce::String getApplicationVersion() override { return "1.1 Beta"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
+    // One Corvane at a time: two would write the same log, data and settings files. A second
+    // start brings the first to the front instead.
+    bool moreThanOneInstanceAllowed() override { return false; }
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
     void systemRequestedQuit() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
 
+    /** Why no window can be opened here (no display, or none reachable); empty when one can. */
+    static juce::String checkDisplay();
+
+    /** Prints a message on standard error and quits with an exit code, before any file is touched. */
+    void failAtStart (const juce::String& message, int exitCode);
+
 private:
+    std::unique_ptr<QuitSignalWatcher> signalWatcher;
+    std::unique_ptr<AppDataFolder::Lock> folderLock;
     std::unique_ptr<MainWindow> mainWindow;
 };
 } // namespace Corvane

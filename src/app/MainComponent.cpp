@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "devices/AudioDeviceManagerMidiDeviceList.h"
+#include "services/AppDataFolder.h"
 
 namespace Corvane
 {
@@ -465,9 +466,7 @@ bool MainComponent::hasPendingMidi() const noexcept
 //==============================================================================
 juce::File MainComponent::getSettingsFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-    .getChildFile ("Corvane")
-    .getChildFile ("settings.xml");
+    return AppDataFolder::get().getChildFile ("settings.xml");
 }
 
 void MainComponent::loadSettings()

@@ -1,5 +1,7 @@
 #include "cascade/DisplaySettingsFile.h"
 
+#include "services/AppDataFolder.h"
+
 namespace Corvane
 {
 namespace
@@ -142,9 +144,7 @@ DisplaySettingsFile::~DisplaySettingsFile()
 
 juce::File DisplaySettingsFile::defaultFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-    .getChildFile ("Corvane")
-    .getChildFile ("DisplaySettings.xml");
+    return AppDataFolder::get().getChildFile ("DisplaySettings.xml");
 }
 
 std::unique_ptr<juce::XmlElement> DisplaySettingsFile::toXml (const SavedAppearanceSettingsManager& store)

@@ -1,8 +1,11 @@
 #include "services/AIMidiManager.h"
 
+#include "services/AppDataFolder.h"
+#include "services/MidiDataFileRepair.h"
 #include "services/TimestampFormat.h"
 
 #include <cmath>
+#include <iostream>
 
 namespace Corvane
 {
@@ -12,7 +15,7 @@ AIMidiManager::AIMidiManager()
     startTimer (1000);
     loadModel ("models/pattern_recognition.model");
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Corvane");
+    const auto folder = AppDataFolder::get();
     folder.createDirectory();
     setMidiDataFilePath (folder.getChildFile ("MidiData.json").getFullPathName());
 }
@@ -315,6 +318,11 @@ bool AIMidiManager::openMidiDataFile()
 {
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (midiDataFilePath);
     file.getParentDirectory().createDirectory();
+
+    // A run that did not end normally left its document open: close it before appending.
+    juce::String report;
+    if (MidiDataFileRepair::repair (file, report) != MidiDataFileRepair::Outcome::intact)
+        std::cerr << "Corvane: " << report << std::endl;
 
     dataStream.reset();
     // Unbuffered: every event goes to the file with one write() as it is recorded, so it is

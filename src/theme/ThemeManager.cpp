@@ -1,11 +1,11 @@
 #include "theme/ThemeManager.h"
 
+#include "services/AppDataFolder.h"
+
 namespace Corvane
 {
 ThemeManager::ThemeManager()
-    : themesFolder (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                    .getChildFile ("Corvane")
-                    .getChildFile ("Themes"))
+    : themesFolder (AppDataFolder::get().getChildFile ("Themes"))
 {
     ensureThemesFolderExists();
     createDefaultThemeFiles();
