@@ -3,6 +3,8 @@
 #include "devices/AudioDeviceManagerMidiDeviceList.h"
 #include "services/AppDataFolder.h"
 
+#include <iostream>
+
 namespace Corvane
 {
 namespace
@@ -78,10 +80,18 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     // Only the logger of the file that will be used is made: a logger empties its file when it
     // opens it, and a user with a chosen path may still want the old default log.
     midiLogger = std::make_unique<MidiLogger> (customLogFilePath.isNotEmpty() ? customLogFilePath : juce::String ("MidiTraffic.log"));
+    watchForWriteProblems (*midiLogger);
     windowManager.updateMidiLogger (midiLogger.get());
 
     sharedBuffer = std::make_unique<SharedMidiBuffer> (1024);
     impl = std::make_unique<Impl> (Impl { *this, std::make_unique<AIMidiManager>() });
+    impl->aiMidiManager->onWriteProblem = [target = safeThis] (const juce::String& problem)
+    {
+        if (auto* component = target.getComponent())
+            component->reportProblem (problem);
+    };
+    if (! impl->aiMidiManager->isRecording())
+        reportProblem ("Corvane cannot write its data file " + impl->aiMidiManager->getMidiDataFilePath() + ". MIDI is shown but not recorded.");
     midiEngine = create_midi_engine();
 
     setSize (800, 800);
@@ -112,6 +122,9 @@ MainComponent::~MainComponent()
 {
     // No input callback may run past this point: it would push into members being destroyed.
     deviceManager.removeMidiInputDeviceCallback ({}, midiInputCallback.get());
+
+    // An open "Save File Location..." dialog goes with the component that asked for it.
+    logFileChooser.reset();
 
     setLookAndFeel (nullptr);
 
@@ -458,6 +471,36 @@ void MainComponent::openRoutingWindow()
     routingWindow->toFront (true);
 }
 
+void MainComponent::reportProblem (const juce::String& problem)
+{
+    std::cerr << problem << std::endl;
+
+    // Each problem is shown once; a window that is going away only prints it.
+    if (reportedProblems.contains (problem) || ! isShowing())
+        return;
+
+    reportedProblems.add (problem);
+    if (showInformation)
+        showInformation ("Corvane Cannot Write a File", problem);
+}
+
+void MainComponent::watchForWriteProblems (MidiLogger& logger)
+{
+    logger.onWriteProblem = [target = safeThis] (const juce::String& problem)
+    {
+        if (auto* component = target.getComponent())
+            component->reportProblem (problem);
+    };
+
+    if (! logger.hasOpenFile())
+        juce::MessageManager::callAsync ([target = safeThis, path = logger.logFile.getFullPathName()]
+        {
+            if (auto* component = target.getComponent())
+                component->reportProblem ("Corvane cannot create the traffic log " + path
+                                          + ". MIDI is shown but not logged; choose another place with File > Save File Location...");
+        });
+}
+
 bool MainComponent::hasPendingMidi() const noexcept
 {
     return ! intakeQueue.isEmpty() || nextDispatch < pendingDispatches.size() || windowManager.hasPendingDeliveries();
@@ -488,6 +531,8 @@ void MainComponent::loadSettings()
     for (const auto& identifier : identifiers)
         deviceList->setInputEnabled (identifier, true);
 
+    savedEnabledIdentifiers = identifiers;
+
     customLogFilePath = tree.getProperty ("customLogFilePath").toString();
 }
 
@@ -500,6 +545,19 @@ void MainComponent::saveSettings()
         if (deviceList->isInputEnabled (device.identifier))
             enabled.add (device.identifier);
 
+    // An input that is not plugged in now keeps its place: it comes back enabled when it does.
+    const auto available = deviceList->getAvailableDevices();
+    for (const auto& identifier : savedEnabledIdentifiers)
+    {
+        const auto present = std::any_of (available.begin(), available.end(), [&] (const juce::MidiDeviceInfo& d)
+        {
+            return d.identifier == identifier;
+        });
+
+        if (identifier.isNotEmpty() && ! present)
+            enabled.addIfNotAlreadyThere (identifier);
+    }
+
     tree.setProperty ("enabledMidiDevices", enabled.joinIntoString (";"), nullptr);
 
     if (customLogFilePath.isNotEmpty())
@@ -508,8 +566,9 @@ void MainComponent::saveSettings()
     const auto file = getSettingsFile();
     file.getParentDirectory().createDirectory();
 
-    if (auto xml = tree.createXml())
-        xml->writeTo (file);
+    // writeTo goes through a temporary file: a failed write leaves the old settings whole.
+    if (auto xml = tree.createXml(); xml == nullptr || ! xml->writeTo (file))
+        reportProblem ("Corvane could not save its settings to " + file.getFullPathName() + ".");
 }
 
 //==============================================================================
@@ -635,7 +694,8 @@ void MainComponent::chooseLogFileLocation()
     logFileChooser = std::make_shared<juce::FileChooser> ("Select Log File Location", defaultFile, "*.log;*.txt", true);
 
     const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
-    logFileChooser->launchAsync (flags, [target = safeThis, chooser = logFileChooser] (const juce::FileChooser& fc)
+    // The chooser is held by this component only: its dialog must not outlive the component.
+    logFileChooser->launchAsync (flags, [target = safeThis] (const juce::FileChooser& fc)
     {
         if (auto* component = target.getComponent())
             component->applyChosenLogFile (fc.getResult());
@@ -652,11 +712,30 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
     if (! result.hasFileExtension ("log;txt"))
         result = result.getSiblingFile (result.getFileNameWithoutExtension() + ".log");
 
+    // Corvane's own files are never a log target: the logger would empty them.
+    const auto ownFolder = AppDataFolder::get();
+    if (result.isAChildOf (ownFolder))
+    {
+        if (showInformation)
+            showInformation ("Log File Location Not Changed", result.getFullPathName() + "\nis in Corvane's own settings folder, which holds its "
+                             "settings and data files. Choose a file in another folder.");
+        return;
+    }
+
+    // The same file again: a second logger would empty it while the first still writes.
+    if (midiLogger != nullptr && midiLogger->logFile == result)
+    {
+        if (showInformation)
+            showInformation ("Log File Location Updated", "MIDI log messages will now be saved to:\n" + result.getFullPathName());
+        return;
+    }
+
     customLogFilePath = result.getFullPathName();
 
     // The views are handed the new logger before the old one closes, so none of them is ever
     // left with a logger that no longer exists.
     auto newLogger = std::make_unique<MidiLogger> (customLogFilePath);
+    watchForWriteProblems (*newLogger);
 
     if (cascadeDisplay != nullptr)
         cascadeDisplay->setMidiLogger (*newLogger);

@@ -150,6 +150,9 @@ public:
         saves the settings and confirms; a choice whose folder does not exist changes nothing. */
     void applyChosenLogFile (const juce::File& chosen);
 
+    /** A file Corvane cannot write: printed on standard error and shown once in an alert. */
+    void reportProblem (const juce::String& problem);
+
     /** Shows the one message Corvane has for the user; replaceable so that tests see it. */
     std::function<void (const juce::String& title, const juce::String& message)> showInformation;
     ViewMode getViewMode() const noexcept { return currentViewMode; }
@@ -176,6 +179,7 @@ private:
     void runPendingDispatches();
 
     void dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    void watchForWriteProblems (MidiLogger& logger);
     void notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName);
 
     std::unique_ptr<Impl> impl;
@@ -193,6 +197,8 @@ private:
     std::shared_ptr<juce::FileChooser> logFileChooser;
     juce::Array<MidiDeviceChannelState> deviceChannelStates;
     juce::String customLogFilePath;
+    juce::StringArray savedEnabledIdentifiers; // as read from the settings file
+    juce::StringArray reportedProblems;
     std::unique_ptr<SharedMidiBuffer> sharedBuffer;
 
     // Its windows hold displays registered with the settings store; the tool windows below

@@ -24,7 +24,9 @@ AIMidiManager::~AIMidiManager()
 {
     stopTimer();
 
-    if (dataStream != nullptr)
+    // After a failed write the document may end inside an event: it is left for the next
+    // start to close after its last whole event.
+    if (dataStream != nullptr && ! writeFailed)
     {
         juce::MemoryOutputStream text;
         text << "\n  ],\n"
@@ -206,14 +208,20 @@ juce::String AIMidiManager::formatEvent (const juce::MidiMessage& m, const juce:
 
 void AIMidiManager::recordMidiData (const juce::MidiMessage& message, const juce::String& deviceName)
 {
-    if (! streamIsWritable())
+    if (! streamIsWritable() || writeFailed)
         return;
 
     auto text = hasWrittenEvent ? juce::String (",\n") : juce::String();
     hasWrittenEvent = true;
     text << formatEvent (message, deviceName, juce::Time::getCurrentTime());
 
-    dataStream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (! dataStream->write (text.toRawUTF8(), text.getNumBytesAsUTF8()) && ! writeFailed)
+    {
+        // The document is left open; the next start closes it after its last whole event.
+        writeFailed = true;
+        if (onWriteProblem)
+            onWriteProblem ("Corvane could not write to its data file " + midiDataFilePath + " (is the disk full?).");
+    }
 }
 
 void AIMidiManager::timerCallback()

@@ -51,6 +51,11 @@ public:
     void setMidiDataFilePath (const juce::String& path);
     juce::String getMidiDataFilePath() const { return midiDataFilePath; }
     bool openMidiDataFile();
+    /** True while events go to the data file. */
+    bool isRecording() const { return streamIsWritable() && ! writeFailed; }
+
+    /** Told once, on the message thread, when a write to the data file fails. */
+    std::function<void (const juce::String&)> onWriteProblem;
 
     /** The text of a JSON string literal's inside: quotes, backslashes and control characters
         escaped, everything else as it is. */
@@ -70,6 +75,7 @@ private:
     juce::String midiDataFilePath;
     std::unique_ptr<juce::FileOutputStream> dataStream;
     bool hasWrittenEvent = false;
+    bool writeFailed = false;
     juce::Array<AIInsight> recordedInsights;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AIMidiManager)

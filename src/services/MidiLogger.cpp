@@ -1,5 +1,7 @@
 #include "services/MidiLogger.h"
 
+#include <filesystem>
+
 #include "services/TimestampFormat.h"
 
 #include <cmath>
@@ -46,6 +48,12 @@ MidiLogger::MidiLogger (const juce::String& path)
     {
         logStream << makeBanner (juce::Time::getCurrentTime()).toStdString() << '\n';
         logStream.flush();
+
+        if (! logStream.good())
+        {
+            logStream.close();
+            writeFailed = true;
+        }
     }
 
     startTimer (1000);
@@ -64,10 +72,9 @@ MidiLogger::~MidiLogger()
         remaining.swap (pendingMessages);
     }
 
-    if (fileOpen)
+    if (fileOpen && ! writeFailed)
     {
-        writeBatch (remaining);
-        logStream.flush();
+        writeBatchOrStop (remaining);
         logStream.close();
     }
 }
@@ -204,7 +211,7 @@ void MidiLogger::logMessage (const juce::MidiMessage& message, double timestamp)
         auto line = formatLine (message, timestamp);
 
         // Without a file nothing ever drains the queue, so the line is dropped here.
-        if (line.isEmpty() || ! fileOpen)
+        if (line.isEmpty() || ! fileOpen || writeFailed)
             return;
 
         std::lock_guard<std::mutex> lock (bufferMutex);
@@ -224,24 +231,41 @@ size_t MidiLogger::getNumPendingLines()
 
 void MidiLogger::timerCallback()
 {
+    if (writeFailed || ! fileOpen)
+        reportProblemOnce();
+
     bool pending = false;
     {
         std::lock_guard<std::mutex> lock (bufferMutex);
-        pending = hasPendingMessages;
+        pending = ! pendingMessages.empty();
+        hasPendingMessages = pending;
     }
 
-    if (pending)
-    {
-        flushBuffer();
-        std::lock_guard<std::mutex> lock (bufferMutex);
-        hasPendingMessages = false;
-    }
+    // A writer still busy leaves the lines waiting: try again soon rather than a second later,
+    // so that every line reaches the file within about a second.
+    const auto handedOver = ! pending || flushBuffer();
+    const auto interval = handedOver ? 1000 : 50;
+
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }
 
-void MidiLogger::flushBuffer()
+void MidiLogger::reportProblemOnce()
+{
+    if (problemReported || ! onWriteProblem)
+        return;
+
+    problemReported = true;
+    onWriteProblem (fileOpen ? "Corvane could not write to the traffic log " + logFile.getFullPathName()
+                                   + " (is the disk full?). The log stops at its last complete line; the displays keep working."
+                             : "Corvane cannot create the traffic log " + logFile.getFullPathName()
+                                   + ". MIDI is shown but not logged; choose another place with File > Save File Location...");
+}
+
+bool MidiLogger::flushBuffer()
 {
     if (flushInProgress.exchange (true, std::memory_order_acq_rel))
-        return;
+        return false;
 
     // The previous writer cleared the flag as its last step, so this join returns at once.
     if (writerThread.joinable())
@@ -253,19 +277,43 @@ void MidiLogger::flushBuffer()
         batch.swap (pendingMessages);
     }
 
-    if (batch.empty() || ! fileOpen)
+    if (batch.empty() || ! fileOpen || writeFailed)
     {
         flushInProgress.store (false, std::memory_order_release);
-        return;
+        return true;
     }
 
     writerThread = std::thread ([this, lines = std::move (batch)]
     {
         // Writer thread: the only code that touches logStream between the banner and close.
-        writeBatch (lines);
-        logStream.flush();
+        writeBatchOrStop (lines);
         flushInProgress.store (false, std::memory_order_release);
     });
+
+    return true;
+}
+
+void MidiLogger::writeBatchOrStop (const std::vector<BufferedMessage>& batch)
+{
+    const auto before = logStream.tellp();
+    writeBatch (batch);
+    logStream.flush();
+
+    if (logStream.good())
+        return;
+
+    // Closed first, so that nothing left in the stream's buffer reaches the file later; then
+    // the file is cut back to its last whole line.
+    logStream.clear();
+    logStream.close();
+
+    if (before >= 0)
+    {
+        std::error_code ignored;
+        std::filesystem::resize_file (logFile.getFullPathName().toStdString(), static_cast<std::uintmax_t> (before), ignored);
+    }
+
+    writeFailed = true;
 }
 
 void MidiLogger::writeBatch (const std::vector<BufferedMessage>& batch)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,8 +43,9 @@ public:
 
     void timerCallback() override;
 
-    /** Hands the pending lines to a writer thread unless one is still running. */
-    void flushBuffer();
+    /** Hands the pending lines to a writer thread; false when one was still running, so the
+        lines wait for the next try. */
+    bool flushBuffer();
 
     // Tempo of MIDI clock (24 pulses per quarter note).
     void updateBPM (double timestamp);
@@ -53,6 +55,13 @@ public:
 
     /** True when the log file was opened; without it lines are formatted but not kept. */
     bool hasOpenFile() const noexcept { return fileOpen; }
+
+    /** True once a write failed (a full disk, a file gone): the log was cut back to its last
+        whole line and nothing more is written to it. */
+    bool hasWriteFailed() const noexcept { return writeFailed; }
+
+    /** Message thread: told once, when the log cannot be opened or a write fails. */
+    std::function<void (const juce::String&)> onWriteProblem;
 
     /** Lines formatted but not yet handed to a writer. */
     size_t getNumPendingLines();
@@ -64,9 +73,15 @@ public:
 
 private:
     void writeBatch (const std::vector<BufferedMessage>& batch);
+    /** Writer thread (or the destructor once it is gone): writes, flushes, and on failure cuts
+        the file back to where the batch began and stops writing. */
+    void writeBatchOrStop (const std::vector<BufferedMessage>& batch);
+    void reportProblemOnce();
 
     std::ofstream logStream;
-    bool fileOpen = false;
+    std::atomic<bool> fileOpen { false };
+    std::atomic<bool> writeFailed { false };
+    bool problemReported = false;
 
     double lastClockTime = 0.0;
     double smoothedBpm = 0.0;

@@ -356,3 +356,37 @@ TEST_F (MainComponentMenuTest, ToolWindowsStackBelowThePositionWindow)
 }
 } // namespace
 } // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+TEST_F (MainComponentMenuTest, QuittingWithTheLogDialogOpenIsClean)
+{
+    component->menuItemSelected (4, 0);
+    TestSupport::drainMessageLoop();
+    component.reset();
+    TestSupport::drainMessageLoop();
+    EXPECT_TRUE (appDataFolder().getChildFile ("settings.xml").existsAsFile());
+}
+
+TEST_F (MainComponentMenuTest, CorvanesOwnFilesAndTheCurrentLogAreNoNewTarget)
+{
+    auto* logger = component->getMidiLogger();
+    ASSERT_TRUE (logger->logFile.appendText ("earlier line\n", false, false, nullptr));
+    const auto before = logger->logFile.loadFileAsString();
+
+    component->applyChosenLogFile (logger->logFile);
+    EXPECT_EQ (component->getMidiLogger(), logger) << "the same file again keeps its logger";
+    EXPECT_EQ (logger->logFile.loadFileAsString(), before);
+
+    const auto data = appDataFolder().getChildFile ("MidiData.json");
+    const auto dataBefore = data.loadFileAsString();
+    component->applyChosenLogFile (data);
+    EXPECT_EQ (component->getMidiLogger(), logger);
+    EXPECT_EQ (data.loadFileAsString(), dataBefore);
+    EXPECT_TRUE (shown[shown.size() - 1].startsWith ("Log File Location Not Changed|"));
+    EXPECT_TRUE (component->getCustomLogFilePath().isEmpty());
+}
+} // namespace
+} // namespace Corvane

@@ -113,7 +113,7 @@ TEST_F (SettingsFileTest, SavingWithNothingEnabledWritesAnEmptyListAndNoPath)
     EXPECT_EQ (xml->getNumChildElements(), 0);
 }
 
-TEST_F (SettingsFileTest, SavesEnabledAvailableInputsInListOrderAndDropsAbsentOnes)
+TEST_F (SettingsFileTest, SavesEnabledInputsInListOrderAndKeepsAbsentOnes)
 {
     writeSettings (R"(<CorvaneSettings enabledMidiDevices="gone;gamma;alpha" customLogFilePath="/x/traffic.log"/>)");
 
@@ -126,7 +126,8 @@ TEST_F (SettingsFileTest, SavesEnabledAvailableInputsInListOrderAndDropsAbsentOn
 
     const auto xml = stopAndRead();
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getStringAttribute ("enabledMidiDevices"), "alpha;gamma");
+    // "gone" is not plugged in this time: it stays enabled for when it is.
+    EXPECT_EQ (xml->getStringAttribute ("enabledMidiDevices"), "alpha;gamma;gone");
     EXPECT_EQ (xml->getStringAttribute ("customLogFilePath"), "/x/traffic.log");
 }
 
@@ -134,8 +135,11 @@ TEST_F (SettingsFileTest, ASavedLogPathReplacesTheDefaultLogBeforeAnythingIsLogg
 {
     const auto custom = work.getChildFile ("custom").getChildFile ("traffic.log");
     writeSettings ("<CorvaneSettings enabledMidiDevices=\"\" customLogFilePath=\"" + custom.getFullPathName() + "\"/>");
+    const auto oldDefault = work.getChildFile ("MidiTraffic.log");
+    ASSERT_TRUE (oldDefault.replaceWithText ("a log the user keeps\n"));
 
     startWith();
+    EXPECT_EQ (oldDefault.loadFileAsString(), "a log the user keeps\r\n") << "the default log is not opened at all";
     ASSERT_NE (component->getMidiLogger(), nullptr);
     EXPECT_EQ (component->getMidiLogger()->logFile, custom);
 

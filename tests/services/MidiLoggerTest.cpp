@@ -306,3 +306,56 @@ TEST_F (MidiLoggerTest, ReturningToTheCascadeViewClearsOnlyAPausedText)
 }
 } // namespace
 } // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+class MidiLoggerSafetyTest : public TestSupport::TempHomeTest
+{
+};
+
+TEST_F (MidiLoggerSafetyTest, ALineLoggedWhileTheWriterIsBusyStillArrivesWithinAboutASecond)
+{
+    MidiLogger logger ("busy.log");
+    const auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+
+    // A large batch keeps the writer busy across the next tick.
+    for (int i = 0; i < 300000; ++i)
+        logger.logMessage (note, 0.0);
+    logger.flushBuffer();
+    logger.logMessage (juce::MidiMessage::controllerEvent (1, 7, 99), 0.0);
+
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return logger.logFile.loadFileAsString().contains ("CC 7 Value: 99");
+    }, 4000)) << "the last line reaches the file without any later traffic";
+}
+
+TEST_F (MidiLoggerSafetyTest, AFullDiskIsToldOnceAndStopsTheLog)
+{
+    if (! juce::File ("/dev/full").exists())
+        GTEST_SKIP() << "no /dev/full here";
+
+    MidiLogger logger ("/dev/full");
+    juce::StringArray problems;
+    logger.onWriteProblem = [&] (const juce::String& problem)
+    {
+        problems.add (problem);
+    };
+
+    logger.logMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return ! problems.isEmpty();
+    }, 4000));
+    EXPECT_TRUE (logger.hasWriteFailed());
+
+    logger.logMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 0.0);
+    EXPECT_EQ (logger.getNumPendingLines(), 0u) << "nothing more is queued for a log that cannot be written";
+    TestSupport::runMessageLoopUntil ([] { return false; }, 1200);
+    EXPECT_EQ (problems.size(), 1);
+    EXPECT_TRUE (problems[0].contains ("/dev/full"));
+}
+} // namespace
+} // namespace Corvane
