@@ -29,7 +29,11 @@ public:
             return failAtStart ("corvane-replay: cannot read " + file.getFullPathName(), 2);
 
         juce::String error;
-        auto script = ReplayScript::parse (file.loadFileAsString(), error);
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            return failAtStart ("corvane-replay: cannot read " + file.getFullPathName(), 2);
+
+        auto script = ReplayScript::parseBytes (bytes.getData(), bytes.getSize(), error);
         if (! script)
             return failAtStart (args[0] + ": " + error, 1);
 

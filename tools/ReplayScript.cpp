@@ -43,7 +43,9 @@ struct LineReader
             return false;
         ++p;
 
-        juce::String result;
+        // Collected as UTF-8 bytes: appending character by character to a String copies it
+        // each time, which made long names quadratic.
+        juce::MemoryOutputStream result;
         while (! p.isEmpty())
         {
             auto c = *p;
@@ -51,7 +53,7 @@ struct LineReader
 
             if (c == '"')
             {
-                out = result;
+                out = result.toUTF8();
                 return p.isEmpty() || *p == ' ' || *p == '\t' || *p == '\r';
             }
 
@@ -63,19 +65,44 @@ struct LineReader
                 ++p;
             }
 
-            result += juce::String::charToString (c);
+            result.appendUTF8Char (c);
         }
 
         return false;
     }
 };
 
-bool parseTime (const juce::String& token, juce::int64& out)
+bool isNumber (const juce::String& token)
 {
-    if (token.isEmpty() || token.length() > 15 || ! token.containsOnly ("0123456789"))
-        return false;
+    return token.isNotEmpty() && token.containsOnly ("0123456789");
+}
+
+/** Reads a time in milliseconds; an error text when the token is a time that cannot be used. */
+juce::String parseTime (const juce::String& token, juce::int64& out)
+{
+    if (token.startsWithChar ('-') && isNumber (token.substring (1)))
+        return "time " + token + " is negative: times count milliseconds from the start";
+
+    if (token.length() > 9 || token.getLargeIntValue() > ReplayScript::maximumTimeMs)
+        return "time " + token + " is later than " + juce::String (ReplayScript::maximumTimeMs) + " ms (24 hours), the longest script";
+
     out = token.getLargeIntValue();
-    return true;
+    return {};
+}
+
+/** A text safe to print: control characters are shown as \xNN. */
+juce::String printable (const juce::String& text)
+{
+    juce::String result;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || c == 0x7F)
+            result << "\\x" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 2).toUpperCase();
+        else
+            result += juce::String::charToString (c);
+    }
+    return result;
 }
 
 bool parseHexByte (const juce::String& token, int& out)
@@ -143,6 +170,42 @@ int ReplayScript::expectedMessageLength (juce::uint8 status) noexcept
     }
 }
 
+std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t size, juce::String& error)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    int line = 1;
+    size_t lineStart = 0;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (bytes[i] == '\0')
+        {
+            error = "line " + juce::String (line) + ": a NUL byte; a script is text";
+            return {};
+        }
+
+        if (bytes[i] == '\n')
+        {
+            if (! juce::CharPointer_UTF8::isValidString (bytes + lineStart, static_cast<int> (i - lineStart)))
+            {
+                error = "line " + juce::String (line) + ": not valid UTF-8 text";
+                return {};
+            }
+
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes + lineStart, static_cast<int> (size - lineStart)))
+    {
+        error = "line " + juce::String (line) + ": not valid UTF-8 text";
+        return {};
+    }
+
+    return parse (juce::String::fromUTF8 (bytes, static_cast<int> (size)), error);
+}
+
 std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce::String& error)
 {
     ReplayScript script;
@@ -157,7 +220,7 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
         const auto lineNumber = index + 1;
         const auto fail = [&] (const juce::String& why)
         {
-            error = "line " + juce::String (lineNumber) + ": " + why;
+            error = "line " + juce::String (lineNumber) + ": " + printable (why);
             return std::optional<ReplayScript>();
         };
 
@@ -188,8 +251,11 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
         Command command;
         command.lineNumber = lineNumber;
 
-        if (! parseTime (first, command.timeMs))
+        if (! isNumber (first) && ! (first.startsWithChar ('-') && isNumber (first.substring (1))))
             return fail ("unknown command '" + first + "'");
+
+        if (const auto problem = parseTime (first, command.timeMs); problem.isNotEmpty())
+            return fail (problem);
 
         if (sawTimedLine && command.timeMs < lastTime)
             return fail ("time " + juce::String (command.timeMs) + " is earlier than the line before (" + juce::String (lastTime) + ")");

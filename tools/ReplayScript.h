@@ -70,6 +70,13 @@ struct ReplayScript final
         starts with "line N: ". */
     static std::optional<ReplayScript> parse (const juce::String& text, juce::String& error);
 
+    /** Parses a script as read from a file: NUL bytes and text that is not UTF-8 are errors
+        naming their line. */
+    static std::optional<ReplayScript> parseBytes (const void* data, size_t size, juce::String& error);
+
+    /** The latest time a line may have: 24 hours. */
+    static constexpr juce::int64 maximumTimeMs = 24LL * 60 * 60 * 1000;
+
     /** The number of bytes a complete message starting with this status byte has, or 0 when
         the status byte is not one a device input delivers on its own (data bytes, 0xF7). For
         SysEx (0xF0) returns -1: its length runs to the 0xF7. */

@@ -112,7 +112,10 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         { "0 \"K 90 3C 64", "line 1: malformed quoted device name" },
         { "0 \"K\\n\" F8", "line 1: malformed quoted device name" },
         { "10 \"K\" F8\n5 \"K\" F8", "line 2: time 5 is earlier" },
-        { "-1 \"K\" F8", "line 1: unknown command '-1'" },
+        { "-1 \"K\" F8", "line 1: time -1 is negative" },
+        { "86400001 \"K\" F8", "line 1: time 86400001 is later than 86400000 ms" },
+        { "1000000000000000 \"K\" F8", "line 1: time 1000000000000000 is later than" },
+        { "0 \"K\" F8\n5 jump\x1b[2J", "line 2: unknown command 'jump\\x1B[2J'" },
         { "play \"K\" F8", "line 1: unknown command 'play'" },
         { "0 jump 5", "line 1: unknown command 'jump'" },
         { "0 snapshot", "line 1: snapshot needs a file name" },
@@ -143,6 +146,45 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         EXPECT_FALSE (ReplayScript::parse (c.script, error).has_value());
         EXPECT_TRUE (error.startsWith (c.errorStart)) << error;
     }
+}
+
+TEST (ReplayScript, ScriptBytesMustBeText)
+{
+    const struct
+    {
+        std::string bytes;
+        const char* errorStart;
+    } cases[] = {
+        { std::string ("0 \"K\" F8\n5 \"K\" F8\0\n10 junk\n", 24), "line 2: a NUL byte" },
+        { "0 \"K\" F8\n\n7 \"K\xff\" F8\n", "line 3: not valid UTF-8" },
+        { "0 \"K\" F8\n1 \"K\xc3\"", "line 2: not valid UTF-8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.errorStart);
+        juce::String error;
+        EXPECT_FALSE (ReplayScript::parseBytes (c.bytes.data(), c.bytes.size(), error).has_value());
+        EXPECT_TRUE (error.startsWith (c.errorStart)) << error;
+    }
+
+    const std::string good = "0 \"Kl\xc3\xa4nge\" F8\n";
+    juce::String error;
+    const auto script = ReplayScript::parseBytes (good.data(), good.size(), error);
+    ASSERT_TRUE (script.has_value()) << error;
+    EXPECT_EQ (script->commands[0].deviceName, juce::String::fromUTF8 ("Kl\xc3\xa4nge"));
+}
+
+TEST (ReplayScript, AVeryLongQuotedNameIsReadWhole)
+{
+    const auto name = juce::String::repeatedString ("ab", 1000000);
+    const auto line = "0 \"" + name + "\" F8";
+
+    // A quadratic parse of this name runs for minutes and the test's time limit stops it.
+    juce::String error;
+    const auto script = ReplayScript::parse (line, error);
+    ASSERT_TRUE (script.has_value()) << error;
+    EXPECT_EQ (script->commands[0].deviceName, name);
 }
 
 TEST (ReplayScript, KnowsTheLengthOfEveryStatus)

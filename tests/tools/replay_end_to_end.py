@@ -357,6 +357,165 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertRegex(text, r'name="ALL"[^>]*muteNoteOn="1"', "the choices are kept for the next start")
 
 
+def read_documents(path):
+    """The data file as a stream of JSON documents; fails the test when any part does not parse."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    decoder, documents, position = json.JSONDecoder(), [], 0
+    while True:
+        while position < len(text) and text[position] in " \t\r\n":
+            position += 1
+        if position >= len(text):
+            return documents
+        document, position = decoder.raw_decode(text, position)
+        documents.append(document)
+
+
+def start_replay(folder, script_text):
+    home = os.path.join(folder, "home")
+    os.makedirs(home, exist_ok=True)
+    with open(os.path.join(folder, "script.txt"), "w", encoding="utf-8") as f:
+        f.write(script_text)
+    env = dict(os.environ, HOME=home)
+    env.pop("XDG_CONFIG_HOME", None)
+    return subprocess.Popen([REPLAY, "script.txt"], cwd=folder, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def flood(count, step_ms=1):
+    return "\n".join(['device "Keys" k1'] + [f'{i * step_ms // 10} "Keys" 90 {i % 128:02X} 64' for i in range(count)]) + "\n"
+
+
+def wait_for_log_lines(folder, count, timeout=30):
+    import time
+    end = time.time() + timeout
+    path = os.path.join(folder, "MidiTraffic.log")
+    while time.time() < end:
+        if os.path.exists(path):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                if sum(1 for _ in f) >= count:
+                    return True
+        time.sleep(0.05)
+    return False
+
+
+class DataSafetyEndToEnd(unittest.TestCase):
+    def data_file(self, folder):
+        return os.path.join(folder, "home", ".config", "Corvane", "MidiData.json")
+
+    def test_sigterm_mid_flood_completes_every_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            process = start_replay(folder, flood(200000))
+            self.assertTrue(wait_for_log_lines(folder, 200), "the flood started")
+            process.send_signal(15)
+            out, err = process.communicate(timeout=60)
+            self.assertEqual(process.returncode, 128 + 15, err[-2000:])
+            self.assertIn("interrupted", err)
+
+            documents = read_documents(self.data_file(folder))
+            self.assertEqual(len(documents), 1)
+            events = documents[0]["midi_events"]
+            logged = log_lines(folder)[1:]
+            self.assertGreater(len(events), 0)
+            self.assertEqual(len(logged), len(events), "every recorded event was logged, none lost")
+            self.assertTrue(os.path.exists(os.path.join(folder, "home", ".config", "Corvane", "settings.xml")))
+
+    def test_a_killed_run_leaves_a_file_the_next_run_makes_readable(self):
+        with tempfile.TemporaryDirectory() as folder:
+            process = start_replay(folder, flood(200000))
+            self.assertTrue(wait_for_log_lines(folder, 200))
+            process.kill()
+            process.communicate(timeout=60)
+            with open(self.data_file(folder), encoding="utf-8") as f:
+                damaged = f.read()
+            with self.assertRaises(ValueError):
+                read_documents(self.data_file(folder))
+
+            result = run_replay(folder, '0 "Keys" 90 3C 64\n')
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertIn("MidiData.json", result.stderr, "the repair is told on standard error")
+
+            documents = read_documents(self.data_file(folder))
+            self.assertEqual(len(documents), 2)
+            self.assertEqual(len(documents[1]["midi_events"]), 1)
+            # Nothing lost: the killed run's bytes are in the document or in the side file.
+            config = os.path.join(folder, "home", ".config", "Corvane")
+            moved = "".join(open(os.path.join(config, name), encoding="utf-8").read()
+                            for name in os.listdir(config) if name.startswith("MidiData.damaged-"))
+            with open(self.data_file(folder), encoding="utf-8") as f:
+                repaired = f.read()
+            kept = repaired[:len(damaged) - len(moved)]
+            self.assertEqual(kept + moved, damaged)
+
+    def test_a_custom_log_path_leaves_the_default_log_alone(self):
+        with tempfile.TemporaryDirectory() as folder:
+            config = os.path.join(folder, "home", ".config", "Corvane")
+            os.makedirs(config)
+            custom = os.path.join(folder, "elsewhere", "traffic.log")
+            with open(os.path.join(config, "settings.xml"), "w", encoding="utf-8") as f:
+                f.write(f'<CorvaneSettings enabledMidiDevices="k1;unplugged-synth" customLogFilePath="{custom}"/>')
+            with open(os.path.join(folder, "MidiTraffic.log"), "w", encoding="utf-8") as f:
+                f.write("yesterday's log\n")
+
+            result = run_replay(folder, 'device "Keys" k1\n0 "Keys" 90 3C 64\n')
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            with open(os.path.join(folder, "MidiTraffic.log"), encoding="utf-8") as f:
+                self.assertEqual(f.read(), "yesterday's log\n")
+            with open(custom, encoding="utf-8") as f:
+                self.assertIn("Note On: 60", f.read())
+            with open(os.path.join(config, "settings.xml"), encoding="utf-8") as f:
+                self.assertIn('enabledMidiDevices="k1;unplugged-synth"', f.read(), "an absent input stays enabled")
+
+    def test_a_second_program_on_the_same_folder_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            first = start_replay(folder, flood(100000, step_ms=10))
+            self.assertTrue(wait_for_log_lines(folder, 50))
+            second = subprocess.run([REPLAY, "script.txt"], cwd=folder, capture_output=True, text=True, timeout=60,
+                                    env=dict(os.environ, HOME=os.path.join(folder, "home")))
+            self.assertNotEqual(second.returncode, 0)
+            self.assertIn("another Corvane", second.stderr)
+            first.send_signal(15)
+            first.communicate(timeout=60)
+            self.assertEqual(len(read_documents(self.data_file(folder))), 1, "the second run wrote nothing")
+
+    def test_scripts_that_are_not_text_name_their_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for data, line in ((b'0 "Keys" F8\n5 "Keys" F8\x00\n10 nonsense\n', "line 2"),
+                               (b'0 "Keys" F8\n\n7 "K\xff" F8\n', "line 3")):
+                with open(os.path.join(folder, "script.txt"), "wb") as f:
+                    f.write(data)
+                result = subprocess.run([REPLAY, "script.txt"], cwd=folder, capture_output=True, text=True,
+                                        timeout=60, env=dict(os.environ, HOME=os.path.join(folder, "home")))
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(line, result.stderr)
+                self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")))
+
+    def test_without_a_display_both_programs_say_so_and_touch_nothing(self):
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "script.txt"), "w", encoding="utf-8") as f:
+                f.write('0 "Keys" F8\n')
+            env = dict(os.environ, HOME=os.path.join(folder, "home"))
+            env.pop("DISPLAY", None)
+            result = subprocess.run([REPLAY, "script.txt"], cwd=folder, capture_output=True, text=True, timeout=60,
+                                    env=env)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("display", result.stderr)
+            self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")))
+            self.assertFalse(os.path.exists(os.path.join(folder, "home", ".config")))
+
+            app = os.path.join(os.path.dirname(REPLAY), "..", "..", "..", "Corvane_artefacts")
+            for root, _, files in os.walk(app):
+                if "Corvane" in files:
+                    result = subprocess.run([os.path.join(root, "Corvane")], cwd=folder, capture_output=True,
+                                            text=True, timeout=60, env=env)
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn("display", result.stderr)
+                    self.assertFalse(os.path.exists(os.path.join(folder, "home", ".config")))
+                    break
+            else:
+                self.fail("the Corvane app was not found beside the replay tool")
+
+
 if __name__ == "__main__":
     REPLAY = sys.argv.pop(1)
     unittest.main(verbosity=2)
