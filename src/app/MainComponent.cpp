@@ -380,10 +380,9 @@ void MainComponent::openDeviceSettingsWindow()
 {
     if (deviceSettingsWindow.open ([this]
         {
-            return std::make_unique<AudioMidiDeviceWindow> ("Corvane Settings", deviceManager, themeManager, deviceList.get());
+        return std::make_unique<AudioMidiDeviceWindow> ("Corvane Settings", deviceManager, themeManager, deviceList.get());
         }))
     {
-
         // The channel buttons are the device's channel filter: they show it and change it.
         auto& panel = deviceSettingsWindow->getPanel();
         panel.isChannelEnabled = [this] (const juce::String& device, int channel)
@@ -438,7 +437,7 @@ void MainComponent::openPositionControlWindow()
 {
     if (positionControlWindow.open ([this]
         {
-            return std::make_unique<CascadeModePositionControlWindow> ("Position Control", settingsManager, themeManager);
+        return std::make_unique<CascadeModePositionControlWindow> ("Position Control", settingsManager, themeManager);
         }))
     {
         // Asked for 400 x 200; the window's fixed size keeps every row of the panel visible.
@@ -454,7 +453,7 @@ void MainComponent::openRoutingWindow()
 {
     if (routingWindow.open ([this]
         {
-            return std::make_unique<MidiRoutingToDisplayWindow> ("Midi Routing To Display Menu", windowManager, themeManager);
+        return std::make_unique<MidiRoutingToDisplayWindow> ("Midi Routing To Display Menu", windowManager, themeManager);
         }))
     {
         routingWindow->setBackgroundColour (ModernLookAndFeel::Colors::background);
@@ -718,7 +717,7 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
     {
         if (showInformation)
             showInformation ("Log File Location Not Changed", result.getFullPathName() + "\nis in Corvane's own settings folder, which holds its "
-                             "settings and data files. Choose a file in another folder.");
+                                                                                         "settings and data files. Choose a file in another folder.");
         return;
     }
 

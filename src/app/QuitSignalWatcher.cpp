@@ -20,7 +20,8 @@ extern "C" void recordQuitSignal (int signalNumber)
 QuitSignalWatcher::QuitSignalWatcher (std::function<void (int)> callback)
     : onSignal (std::move (callback))
 {
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = recordQuitSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -98,8 +98,8 @@ CascadeModeAppearanceSettingsComponent::CascadeModeAppearanceSettingsComponent (
         addAndMakeVisible (header);
 
     for (auto* c : std::initializer_list<juce::Component*> { &deviceLabel, &deviceSelector, &fontSizeLabel, &fontSizeSlider, &fadeRateLabel,
-             &fadeRateSlider, &enableFadingToggle, &colorsViewport, &overrideToggle, &overrideDescription, &applyButton, &resetButton,
-             &randomizeButton, &refreshButton })
+         &fadeRateSlider, &enableFadingToggle, &colorsViewport, &overrideToggle, &overrideDescription, &applyButton, &resetButton,
+         &randomizeButton, &refreshButton })
         addAndMakeVisible (c);
 
     deviceSelector.setTitle ("Device");
@@ -130,10 +130,22 @@ CascadeModeAppearanceSettingsComponent::CascadeModeAppearanceSettingsComponent (
     };
     colorsContainer->addAndMakeVisible (bpm);
 
-    applyButton.onClick = [this] { handleApplyButton(); };
-    resetButton.onClick = [this] { handleResetButton(); };
-    randomizeButton.onClick = [this] { handleRandomizeButton(); };
-    refreshButton.onClick = [this] { handleRefreshButton(); };
+    applyButton.onClick = [this]
+    {
+        handleApplyButton();
+    };
+    resetButton.onClick = [this]
+    {
+        handleResetButton();
+    };
+    randomizeButton.onClick = [this]
+    {
+        handleRandomizeButton();
+    };
+    refreshButton.onClick = [this]
+    {
+        handleRefreshButton();
+    };
 
     overrideToggle.setButtonText ("Override Mode");
     overrideDescription.setText ("Enable to apply color appearance settings to all devices", juce::dontSendNotification);

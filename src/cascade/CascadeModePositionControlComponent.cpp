@@ -51,13 +51,13 @@ CascadeModePositionControlComponent::CascadeModePositionControlComponent (SavedA
     };
 
     for (auto* c : std::initializer_list<juce::Component*> { &targetDeviceLabel, &targetDeviceSelector, &xAnchorLabel, &xAnchorSlider,
-             &yAnchorLabel, &yAnchorSlider, &flowXLabel, &flowXSlider, &flowYLabel, &flowYSlider, &applyButton, &resetButton,
-             &overrideToggle, &realtimeToggle })
+         &yAnchorLabel, &yAnchorSlider, &flowXLabel, &flowXSlider, &flowYLabel, &flowYSlider, &applyButton, &resetButton,
+         &overrideToggle, &realtimeToggle })
         addAndMakeVisible (c);
 
     targetDeviceSelector.addListener (this);
     for (auto* b : { static_cast<juce::Button*> (&applyButton), static_cast<juce::Button*> (&resetButton),
-             static_cast<juce::Button*> (&overrideToggle), static_cast<juce::Button*> (&realtimeToggle) })
+         static_cast<juce::Button*> (&overrideToggle), static_cast<juce::Button*> (&realtimeToggle) })
         b->addListener (this);
 
     setSize (400, 280);
@@ -73,7 +73,7 @@ CascadeModePositionControlComponent::~CascadeModePositionControlComponent()
         s->removeListener (this);
 
     for (auto* b : { static_cast<juce::Button*> (&applyButton), static_cast<juce::Button*> (&resetButton),
-             static_cast<juce::Button*> (&overrideToggle), static_cast<juce::Button*> (&realtimeToggle) })
+         static_cast<juce::Button*> (&overrideToggle), static_cast<juce::Button*> (&realtimeToggle) })
         b->removeListener (this);
 }
 

@@ -257,9 +257,9 @@ void MidiLogger::reportProblemOnce()
 
     problemReported = true;
     onWriteProblem (fileOpen ? "Corvane could not write to the traffic log " + logFile.getFullPathName()
-                                   + " (is the disk full?). The log stops at its last complete line; the displays keep working."
+                               + " (is the disk full?). The log stops at its last complete line; the displays keep working."
                              : "Corvane cannot create the traffic log " + logFile.getFullPathName()
-                                   + ". MIDI is shown but not logged; choose another place with File > Save File Location...");
+                               + ". MIDI is shown but not logged; choose another place with File > Save File Location...");
 }
 
 bool MidiLogger::flushBuffer()

@@ -50,18 +50,30 @@ LogModeAppearanceSettingsComponent::LogModeAppearanceSettingsComponent (LogModeV
     autoScrollToggle.setToggleState (true, juce::dontSendNotification);
 
     for (auto* c : std::initializer_list<juce::Component*> { &deviceLabel, &deviceSelector, &textColorLabel, colorSelector.get(), &fontSizeLabel,
-             &fontSizeSlider, &autoScrollLabel, &autoScrollToggle, &maxLinesLabel, &maxLinesSlider, &applyButton, &resetButton,
-             &refreshButton, &randomizeButton, &overrideToggle, &overrideDescription })
+         &fontSizeSlider, &autoScrollLabel, &autoScrollToggle, &maxLinesLabel, &maxLinesSlider, &applyButton, &resetButton,
+         &refreshButton, &randomizeButton, &overrideToggle, &overrideDescription })
         addAndMakeVisible (c);
 
     deviceSelector.addListener (this);
     fontSizeSlider.addListener (this);
     maxLinesSlider.addListener (this);
 
-    applyButton.onClick = [this] { handleApplyButton(); };
-    resetButton.onClick = [this] { handleResetButton(); };
-    refreshButton.onClick = [this] { handleRefreshButton(); };
-    randomizeButton.onClick = [this] { handleRandomizeButton(); };
+    applyButton.onClick = [this]
+    {
+        handleApplyButton();
+    };
+    resetButton.onClick = [this]
+    {
+        handleResetButton();
+    };
+    refreshButton.onClick = [this]
+    {
+        handleRefreshButton();
+    };
+    randomizeButton.onClick = [this]
+    {
+        handleRandomizeButton();
+    };
 
     setSize (450, preferredHeight);
     updateDeviceSelector();

@@ -587,7 +587,7 @@ void MidiRoutingToDisplayComponent::createNewWindow()
             {
                 const auto main = store.hasSettings (windowName) ? store.getRawSettings (windowName) : DisplaySettings();
                 saved[windowName] = store.hasSettings (windowName) ? std::make_pair (main.backgroundColor, main.logBackgroundColor)
-                                                                    : std::make_pair (black, black);
+                                                                   : std::make_pair (black, black);
             }
             else
             {
@@ -609,8 +609,8 @@ void MidiRoutingToDisplayComponent::createNewWindow()
             if (auto* list = windowManager.getAuxiliaryLogModeDisplay (name))
             {
                 const auto main = store.hasSettings (DisplayWindowManager::mainWindowName)
-                                      ? store.getRawSettings (DisplayWindowManager::mainWindowName).logBackgroundColor
-                                      : black;
+                                  ? store.getRawSettings (DisplayWindowManager::mainWindowName).logBackgroundColor
+                                  : black;
                 list->setBackgroundColor (main);
             }
         }
@@ -696,7 +696,7 @@ void MidiRoutingToDisplayComponent::storeBackgroundColor (const juce::String& na
         return;
 
     auto* list = name == DisplayWindowManager::mainWindowName ? windowManager.getMainLogModeDisplay()
-                                                               : windowManager.getAuxiliaryLogModeDisplay (name);
+                                                              : windowManager.getAuxiliaryLogModeDisplay (name);
     if (list != nullptr)
         list->setBackgroundColor (newColor);
 }

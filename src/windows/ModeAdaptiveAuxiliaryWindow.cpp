@@ -18,7 +18,7 @@ const juce::String& name, ViewMode mode)
     logDisplay->setIsAuxiliaryWindow (true);
 
     const auto waiting = "Window " + windowName + " shows the MIDI of the devices routed to it.\n"
-                         "Route devices in File > Midi Routing To Display Menu...";
+                                                  "Route devices in File > Midi Routing To Display Menu...";
     cascadeDisplay->setEmptyText (waiting);
     logDisplay->setEmptyText (waiting);
 

@@ -293,7 +293,7 @@ TEST_F (AppearancePanelTest, SnapshotsOfThePanelsUnderDarkAndLight)
 
         const auto name = juce::String (theme).removeCharacters (" ").toLowerCase();
         for (auto [window, file] : { std::pair<juce::ResizableWindow*, const char*> { &cascadeWindow, "cascade-appearance-" },
-                 { &logWindow, "log-appearance-" }, { &positionWindow, "position-control-" } })
+             { &logWindow, "log-appearance-" }, { &positionWindow, "position-control-" } })
         {
             auto* content = window->getContentComponent();
             EXPECT_TRUE (TestSupport::writeSnapshot (content->createComponentSnapshot (content->getLocalBounds()), file + name));
@@ -340,7 +340,7 @@ TEST_F (AppearancePanelTest, ABadDisplaySettingsFileLeavesTheDefaults)
         { "not xml at all", false },
         { "<SomethingElse><Record name=\"Keys\" fontSize=\"30\"/></SomethingElse>", false },
         { "<CorvaneDisplaySettings><Record name=\"Keys\" fontSize=\"oops\" unknown=\"1\" noteOnColor=\"zz\" anchorX=\"0.3\"/></CorvaneDisplaySettings>",
-            true },
+        true },
     };
 
     const auto file = appDataFolder().getChildFile ("DisplaySettings.xml");

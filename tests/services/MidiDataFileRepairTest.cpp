@@ -74,7 +74,7 @@ TEST_F (MidiDataFileRepairTest, AnUnfinishedRunIsClosedOrMovedAsideWithoutLosing
         { "cut inside an event", header + event (60) + ",\n" + cutEvent, MidiDataFileRepair::Outcome::closedAndMovedTail, 1 },
         { "cut inside its first event", header + cutEvent, MidiDataFileRepair::Outcome::movedAside, -1 },
         { "a string cut after a brace", header + event (60).replace ("Keys", "K}]{") + ",\n" + event (61).substring (0, 60),
-            MidiDataFileRepair::Outcome::closedAndMovedTail, 1 },
+        MidiDataFileRepair::Outcome::closedAndMovedTail, 1 },
     };
 
     for (const auto& c : cases)

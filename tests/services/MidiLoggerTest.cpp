@@ -329,7 +329,9 @@ TEST_F (MidiLoggerSafetyTest, ALineLoggedWhileTheWriterIsBusyStillArrivesWithinA
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
     {
         return logger.logFile.loadFileAsString().contains ("CC 7 Value: 99");
-    }, 4000)) << "the last line reaches the file without any later traffic";
+    },
+    4000))
+    << "the last line reaches the file without any later traffic";
 }
 
 TEST_F (MidiLoggerSafetyTest, AFullDiskIsToldOnceAndStopsTheLog)
@@ -348,12 +350,17 @@ TEST_F (MidiLoggerSafetyTest, AFullDiskIsToldOnceAndStopsTheLog)
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
     {
         return ! problems.isEmpty();
-    }, 4000));
+    },
+    4000));
     EXPECT_TRUE (logger.hasWriteFailed());
 
     logger.logMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 0.0);
     EXPECT_EQ (logger.getNumPendingLines(), 0u) << "nothing more is queued for a log that cannot be written";
-    TestSupport::runMessageLoopUntil ([] { return false; }, 1200);
+    TestSupport::runMessageLoopUntil ([]
+    {
+        return false;
+    },
+    1200);
     EXPECT_EQ (problems.size(), 1);
     EXPECT_TRUE (problems[0].contains ("/dev/full"));
 }

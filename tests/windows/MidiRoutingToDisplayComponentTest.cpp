@@ -195,7 +195,8 @@ TEST_F (RoutingGridTest, RemoveHidesTheWindowAndRecreateShowsItAgain)
     EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
     {
         return ! remove->isAnimating();
-    }, 2000));
+    },
+    2000));
     EXPECT_EQ (remove->findColour (juce::TextButton::buttonColourId), juce::Colour (70, 180, 70).withAlpha (0.7f));
 
     click (*remove);
