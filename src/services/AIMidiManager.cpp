@@ -213,7 +213,7 @@ void AIMidiManager::recordMidiData (const juce::MidiMessage& message, const juce
 
     auto text = hasWrittenEvent ? juce::String (",\n") : juce::String();
     hasWrittenEvent = true;
-    text << formatEvent (message, deviceName, juce::Time::getCurrentTime());
+    text << formatEvent (message, deviceName, clock());
 
     if (! dataStream->write (text.toRawUTF8(), text.getNumBytesAsUTF8()) && ! writeFailed)
     {

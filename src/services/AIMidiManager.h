@@ -49,6 +49,10 @@ public:
     void recordInsight (const AIInsight& insight);
 
     void setMidiDataFilePath (const juce::String& path);
+
+    /** The wall clock the event time stamps are read from (tests set their own). */
+    using Clock = juce::Time (*)();
+    void setClock (Clock newClock) noexcept { clock = newClock; }
     juce::String getMidiDataFilePath() const { return midiDataFilePath; }
     bool openMidiDataFile();
     /** True while events go to the data file. */
@@ -75,6 +79,7 @@ private:
     juce::String midiDataFilePath;
     std::unique_ptr<juce::FileOutputStream> dataStream;
     bool hasWrittenEvent = false;
+    Clock clock = &juce::Time::getCurrentTime;
     bool writeFailed = false;
     juce::Array<AIInsight> recordedInsights;
 

@@ -121,6 +121,42 @@ TEST_F (MainComponentIntakeTest, TheChannelFilterDropsOnlyDisabledChannelsOfThat
     EXPECT_FALSE (lines.joinIntoString ("\n").contains ("Note On: 36"));
 }
 
+TEST_F (MainComponentIntakeTest, AllSixteenChannelsOffDropsNotesButNeverSystemMessages)
+{
+    for (int channel = 1; channel <= 16; ++channel)
+        component->setDeviceChannelEnabled ("Keys", channel, false);
+    component->setDeviceChannelEnabled ("Pads", 3, false);
+
+    receive ({ 0x90, 60, 100 }, "Keys"); // channel 1: dropped
+    receive ({ 0x9F, 61, 100 }, "Keys"); // channel 16: dropped
+    receive ({ 0xBF, 7, 100 }, "Keys"); // a controller on channel 16: dropped
+    receive ({ 0xF8 }, "Keys");
+    receive ({ 0xFA }, "Keys");
+    receive ({ 0xFC }, "Keys");
+    receive ({ 0xFE }, "Keys");
+    receive ({ 0xFF }, "Keys");
+    receive ({ 0xF2, 0x10, 0x00 }, "Keys");
+    receive ({ 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 }, "Keys");
+    receive ({ 0x90, 62, 100 }, "Pads"); // another device's channel 1 is still on
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (observer.seen.size(), 8u);
+    EXPECT_TRUE (observer.seen[0].message.isMidiClock());
+    EXPECT_TRUE (observer.seen[1].message.isMidiStart());
+    EXPECT_TRUE (observer.seen[2].message.isMidiStop());
+    EXPECT_EQ (observer.seen[3].message.getRawData()[0], 0xFE);
+    EXPECT_EQ (observer.seen[4].message.getRawData()[0], 0xFF);
+    EXPECT_TRUE (observer.seen[5].message.isSongPositionPointer());
+    EXPECT_TRUE (observer.seen[6].message.isSysEx());
+    EXPECT_EQ (observer.seen[7].device, "Pads");
+
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        EXPECT_FALSE (component->isDeviceChannelEnabled ("Keys", channel)) << channel;
+        EXPECT_EQ (component->isDeviceChannelEnabled ("Pads", channel), channel != 3) << channel;
+    }
+}
+
 TEST_F (MainComponentIntakeTest, InputsWithTheSameDisplayNameShareOneEntry)
 {
     receive ({ 0x90, 60, 100 }, "Twin");

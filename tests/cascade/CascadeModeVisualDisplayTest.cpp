@@ -215,6 +215,34 @@ TEST_F (CascadeTest, KeepsTheNewest200AndShiftsOnlyTheSameDevice)
     EXPECT_FLOAT_EQ (display->getMessages()[0].offsetY, 0.0f);
 }
 
+TEST_F (CascadeTest, BothCapsLimitTheEntriesKept)
+{
+    const struct
+    {
+        int maxVisible;
+        size_t maxMessages, kept;
+    } cases[] = {
+        { 200, 1000, 200 },
+        { 1000, 1000, 1000 },
+        { 1000, 300, 300 },
+        { 10, 1000, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.maxVisible) + ", " + juce::String (static_cast<int> (c.maxMessages)));
+        display->clear();
+        display->maxVisibleMessages = c.maxVisible;
+        display->setMaxMessages (c.maxMessages);
+
+        for (int i = 0; i < 1100; ++i)
+            display->addMessage (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) 100), "Keys");
+
+        EXPECT_EQ (display->getMessages().size(), c.kept);
+        EXPECT_EQ (display->getMessages().front().text, "Keys (Ch 1): Note On: 75 Vel: 100") << "the newest stays";
+    }
+}
+
 TEST_F (CascadeTest, AnInactiveDisplayIgnoresMessagesAndDoesNotAnimate)
 {
     display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");

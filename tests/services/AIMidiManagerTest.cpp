@@ -55,6 +55,10 @@ TEST_F (AIMidiManagerTest, RecordsEachMessageAsAnEventObject)
 {
     {
         AIMidiManager manager;
+        manager.setClock ([]
+        {
+            return juce::Time (2026, 11, 13, 3, 4, 5, 678, true);
+        });
         manager.processMidiMessage (bytes ({ 144, 60, 100 }), "Keys");
         manager.processMidiMessage (bytes ({ 0xF8 }), "Clock");
         manager.processMidiMessage (bytes ({ 0xF0, 0x7E, 0x01, 0xF7 }), "Sys");
@@ -81,9 +85,7 @@ TEST_F (AIMidiManagerTest, RecordsEachMessageAsAnEventObject)
     EXPECT_EQ (static_cast<int> (on["velocity"]), 100);
     EXPECT_EQ (on["noteName"].toString(), "C4");
     EXPECT_EQ (juce::JSON::toString (on["rawData"], true), "[144, 60, 100]");
-    EXPECT_TRUE (std::regex_match (on["timestamp"].toString().toStdString(),
-    std::regex (R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")))
-    << on["timestamp"].toString();
+    EXPECT_EQ (on["timestamp"].toString(), "2026-12-13 03:04:05.678") << "the injected clock's time, in local time";
 
     const auto& clock = (*events)[1];
     EXPECT_EQ (clock["type"].toString(), "Clock");
