@@ -13,6 +13,7 @@ packages=(
     xvfb x11-utils x11-xserver-utils xauth
     fonts-dejavu-core
     python3
+    clang-format
 )
 
 missing=()

@@ -17,6 +17,9 @@ case "${CORVANE_SANITIZER:-}" in
     *) echo "CORVANE_SANITIZER must be asan or tsan" >&2; exit 2 ;;
 esac
 
+# CORVANE_WERROR=ON (as CI sets it) makes a warning in Corvane's own code fail the build.
+options+=(-DCORVANE_WERROR="${CORVANE_WERROR:-OFF}")
+
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 cmake --build "$build_dir"
 
