@@ -117,6 +117,7 @@ CascadeModeVisualDisplay::CascadeModeVisualDisplay (SavedAppearanceSettingsManag
 
 CascadeModeVisualDisplay::~CascadeModeVisualDisplay()
 {
+    stopTimer();
     active = false;
     settingsManager.unregisterDisplay (this);
     settingsManager.removeChangeListener (this);
@@ -126,6 +127,45 @@ void CascadeModeVisualDisplay::setClock (Clock newClock)
 {
     clock = newClock;
     lastUpdateTime = clock();
+}
+
+void CascadeModeVisualDisplay::setFramesPerSecond (int fps)
+{
+    framesPerSecond = juce::jlimit (1, 120, fps);
+
+    if (isTimerRunning())
+        startTimerHz (framesPerSecond);
+}
+
+void CascadeModeVisualDisplay::setActive (bool shouldBeActive)
+{
+    active = shouldBeActive;
+
+    if (active)
+        wake();
+    else
+        stopTimer();
+}
+
+void CascadeModeVisualDisplay::wake()
+{
+    needsRepaint = true;
+
+    if (active && ! isTimerRunning())
+    {
+        // The time since the last step is not animation time: the entries did not move then.
+        lastUpdateTime = clock();
+        startTimerHz (framesPerSecond);
+    }
+}
+
+void CascadeModeVisualDisplay::timerCallback()
+{
+    ++frameCounter;
+    update();
+
+    if (! stillAnimating && ! needsRepaint)
+        stopTimer();
 }
 
 void CascadeModeVisualDisplay::setEmptyText (const juce::String& text)
@@ -303,7 +343,9 @@ void CascadeModeVisualDisplay::insertEntry (LogEntry entry, float shiftX, float 
 
     messages.push_front (std::move (entry));
     trimToCaps();
-    repaint();
+
+    // Drawn with the next frame: a flood costs one repaint a frame, not one a message.
+    wake();
 }
 
 void CascadeModeVisualDisplay::trimToCaps()
@@ -318,8 +360,16 @@ void CascadeModeVisualDisplay::trimToCaps()
 //==============================================================================
 void CascadeModeVisualDisplay::update()
 {
+    stillAnimating = false;
+
     if (! active)
         return;
+
+    if (needsRepaint)
+    {
+        needsRepaint = false;
+        repaint();
+    }
 
     const auto now = clock();
     auto dt = static_cast<float> (static_cast<juce::uint32> (now - lastUpdateTime)) / 1000.0f;
@@ -346,6 +396,7 @@ void CascadeModeVisualDisplay::update()
     {
         if (entry.isFading)
         {
+            stillAnimating = true;
             entry.alpha -= entry.fadeRate * dt;
 
             if (entry.alpha <= 0.0f)
@@ -389,7 +440,10 @@ void CascadeModeVisualDisplay::update()
         }
 
         if (moved)
+        {
+            stillAnimating = true;
             repaint();
+        }
     }
 
     if (! disableDynamicTuning)
@@ -493,6 +547,7 @@ void CascadeModeVisualDisplay::clear()
 {
     messages.clear();
     repaint();
+    wake();
 }
 
 void CascadeModeVisualDisplay::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -512,10 +567,12 @@ void CascadeModeVisualDisplay::changeListenerCallback (juce::ChangeBroadcaster* 
     }
 
     repaint();
+    wake();
 }
 
 void CascadeModeVisualDisplay::settingsChanged (const juce::String&)
 {
     repaint();
+    wake();
 }
 } // namespace Corvane

@@ -11,9 +11,11 @@ namespace Corvane
 {
 /** The "Cascade Mode" view: each message becomes a coloured line at the anchor that pushes
     the older lines of its device along the flow direction, glides into place and fades out.
-    Animated at 30 frames per second; message thread only. */
-class CascadeModeVisualDisplay final : public juce::AnimatedAppComponent
+    Animated at 30 frames per second while something moves, fades or is new, and idle (no
+    timer, no repaint) otherwise; message thread only. */
+class CascadeModeVisualDisplay final : public juce::Component
     , public juce::ChangeListener
+    , private juce::Timer
 {
 public:
     struct LogEntry
@@ -42,7 +44,7 @@ public:
     bool shouldMuteMessage (const juce::MidiMessage& message, const juce::String& deviceName) const;
     juce::String formatMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     juce::Colour getMessageColor (const juce::MidiMessage& message, const juce::String& deviceName) const;
-    void setActive (bool shouldBeActive) noexcept { active = shouldBeActive; }
+    void setActive (bool shouldBeActive);
     bool isActive() const noexcept { return active; }
     void setWindowName (const juce::String& name);
     /** What the view says while it has no lines: what it waits for and where to act. */
@@ -52,7 +54,12 @@ public:
     SavedAppearanceSettingsManager& getSettingsManager() const noexcept { return settingsManager; }
 
     // Animation and drawing.
-    void update() override;
+    /** One animation step: fades, removes and glides the entries, repainting only on change. */
+    void update();
+    void setFramesPerSecond (int framesPerSecond);
+    /** True while the animation runs; it stops once nothing moves, fades or waits to be drawn. */
+    bool isAnimating() const noexcept { return isTimerRunning(); }
+    int getFrameCounter() const noexcept { return frameCounter; }
     void paint (juce::Graphics& g) override;
     void resized() override;
     void configureRenderingOptions (int maxRender, int maxVisible, bool spatialHashing, bool culling);
@@ -88,6 +95,9 @@ private:
     void insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices);
     void trimToCaps();
     int deviceIdFor (const juce::String& deviceName);
+    void timerCallback() override;
+    /** Something new to show: the next frame repaints, and the animation runs again. */
+    void wake();
 
     SavedAppearanceSettingsManager& settingsManager;
     MidiLogger* logger;
@@ -101,6 +111,10 @@ private:
     juce::String emptyText;
     bool active = true;
     int lastRenderedCount = 0;
+    int framesPerSecond = 30;
+    int frameCounter = 0;
+    bool needsRepaint = false;
+    bool stillAnimating = false; // the last update moved or faded something
 
     // Every device name this display has shown, so that the per-entry work compares small
     // integers instead of strings; it only grows by one per new device.

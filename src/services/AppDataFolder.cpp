@@ -1,5 +1,9 @@
 #include "services/AppDataFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace Corvane
 {
 juce::File AppDataFolder::get()
@@ -14,8 +18,18 @@ juce::File AppDataFolder::get()
 }
 
 AppDataFolder::Lock::Lock (const juce::File& folder)
-    : lock ("Corvane-" + juce::String::toHexString (folder.getFullPathName().hashCode64()))
 {
-    held = lock.enter (0);
+    folder.createDirectory();
+    fd = ::open (folder.getChildFile ("corvane.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+
+    // A folder that cannot hold the lock cannot hold the other files either; that is reported
+    // where they are written, so the program is not stopped here.
+    held = fd < 0 || ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+AppDataFolder::Lock::~Lock()
+{
+    if (fd >= 0)
+        ::close (fd); // releases the lock
 }
 } // namespace Corvane

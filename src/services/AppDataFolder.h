@@ -13,15 +13,17 @@ public:
     static juce::File get();
 
     /** Held for as long as a program uses the folder: two programs writing the same files
-        would interleave and corrupt them. */
+        would interleave and corrupt them. An advisory lock on a file in the folder, released
+        by the system when the program ends, however it ends. */
     class Lock final
     {
     public:
         explicit Lock (const juce::File& folder);
+        ~Lock();
         bool isHeld() const noexcept { return held; }
 
     private:
-        juce::InterProcessLock lock;
+        int fd = -1;
         bool held = false;
 
         JUCE_DECLARE_NON_COPYABLE (Lock)

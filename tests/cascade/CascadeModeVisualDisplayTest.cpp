@@ -243,6 +243,39 @@ TEST_F (CascadeTest, BothCapsLimitTheEntriesKept)
     }
 }
 
+TEST_F (CascadeTest, TheAnimationRunsOnlyWhileSomethingIsDue)
+{
+    EXPECT_FALSE (display->isAnimating()) << "an empty view has nothing to draw";
+
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.enableFading = false;
+    });
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+    display->addMessage (bytes ({ 0x90, 61, 100 }), "Keys");
+    EXPECT_TRUE (display->isAnimating()) << "a new line wakes it";
+
+    // Gliding into place, then still: no more frames, no more repaints.
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        fakeNow += 33;
+        return ! display->isAnimating();
+    },
+    5000));
+    EXPECT_EQ (display->getMessages().size(), 2u) << "unfaded lines stay while the view rests";
+
+    const auto frames = display->getFrameCounter();
+    TestSupport::runMessageLoopUntil ([]
+    {
+        return false;
+    },
+    200);
+    EXPECT_EQ (display->getFrameCounter(), frames);
+
+    display->addMessage (bytes ({ 0xB0, 7, 1 }), "Pads");
+    EXPECT_TRUE (display->isAnimating());
+}
+
 TEST_F (CascadeTest, AnInactiveDisplayIgnoresMessagesAndDoesNotAnimate)
 {
     display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
