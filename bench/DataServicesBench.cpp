@@ -77,8 +77,18 @@ void BM_RecordEvent (benchmark::State& state)
     manager.setMidiDataFilePath (benchFolder().getChildFile ("MidiData.json").getFullPathName());
     const auto message = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
 
+    // The events of a dispatch slice go out with one write: flushed every 64 events here.
+    int sinceFlush = 0;
     for (auto _ : state)
+    {
         manager.recordMidiData (message, deviceName);
+
+        if (++sinceFlush == 64)
+        {
+            manager.flushPendingEvents();
+            sinceFlush = 0;
+        }
+    }
 
     benchFolder().getChildFile ("MidiData.json").deleteFile();
 }

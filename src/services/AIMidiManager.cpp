@@ -23,6 +23,8 @@ AIMidiManager::AIMidiManager()
 AIMidiManager::~AIMidiManager()
 {
     stopTimer();
+    cancelPendingUpdate();
+    flushPendingEvents();
 
     // After a failed write the document may end inside an event: it is left for the next
     // start to close after its last whole event.
@@ -211,17 +213,35 @@ void AIMidiManager::recordMidiData (const juce::MidiMessage& message, const juce
     if (! streamIsWritable() || writeFailed)
         return;
 
-    auto text = hasWrittenEvent ? juce::String (",\n") : juce::String();
-    hasWrittenEvent = true;
-    text << formatEvent (message, deviceName, clock());
+    if (hasWrittenEvent)
+        pendingEvents.append (",\n");
 
-    if (! dataStream->write (text.toRawUTF8(), text.getNumBytesAsUTF8()) && ! writeFailed)
+    hasWrittenEvent = true;
+    const auto text = formatEvent (message, deviceName, clock());
+    pendingEvents.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    // One write per dispatch slice instead of one per event.
+    triggerAsyncUpdate();
+}
+
+void AIMidiManager::flushPendingEvents()
+{
+    if (pendingEvents.empty())
+        return;
+
+    if (streamIsWritable() && ! writeFailed && ! dataStream->write (pendingEvents.data(), pendingEvents.size()))
     {
         // The document is left open; the next start closes it after its last whole event.
         writeFailed = true;
         if (onWriteProblem)
             onWriteProblem ("Corvane could not write to its data file " + midiDataFilePath + " (is the disk full?).");
     }
+
+    pendingEvents.clear();
+
+    // A flood can leave a large buffer behind; give it back.
+    if (pendingEvents.capacity() > (1u << 20))
+        std::string().swap (pendingEvents);
 }
 
 void AIMidiManager::timerCallback()
@@ -317,6 +337,7 @@ void AIMidiManager::recordInsight (const AIInsight& insight)
 
 void AIMidiManager::setMidiDataFilePath (const juce::String& path)
 {
+    flushPendingEvents();
     midiDataFilePath = path;
     dataStream.reset();
     openMidiDataFile();

@@ -13,6 +13,7 @@ namespace Corvane
     second, and records every message, then the insights, as one JSON document per run in
     "MidiData.json". Message thread only. */
 class AIMidiManager final : public juce::Timer
+    , private juce::AsyncUpdater
 {
 public:
     struct AIInsight
@@ -33,7 +34,11 @@ public:
     ~AIMidiManager() override;
 
     void processMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    /** Appends the event to the data file's pending text; the text goes to the file with one
+        write a message-loop turn later (after the dispatch slice that recorded it), or now
+        with flushPendingEvents. */
     void recordMidiData (const juce::MidiMessage& message, const juce::String& deviceName);
+    void flushPendingEvents();
     void timerCallback() override;
 
     bool loadModel (const juce::String& path);
@@ -70,6 +75,7 @@ public:
 
 private:
     bool streamIsWritable() const { return dataStream != nullptr && dataStream->getStatus().wasOk(); }
+    void handleAsyncUpdate() override { flushPendingEvents(); }
     juce::String engineText (const char* (*query) (MidiAnalysisContext*, int), int modelId) const;
 
     MidiAnalysisContext* mlContext = nullptr;
@@ -79,6 +85,7 @@ private:
     juce::String midiDataFilePath;
     std::unique_ptr<juce::FileOutputStream> dataStream;
     bool hasWrittenEvent = false;
+    std::string pendingEvents; // formatted, not yet written
     Clock clock = &juce::Time::getCurrentTime;
     bool writeFailed = false;
     juce::Array<AIInsight> recordedInsights;

@@ -127,6 +127,22 @@ TEST_F (AIMidiManagerTest, RecordsEachMessageAsAnEventObject)
     EXPECT_EQ (docs[0]["insights"].getArray()->size(), 0);
 }
 
+TEST_F (AIMidiManagerTest, ASliceOfEventsReachesTheFileTogetherOneTurnLater)
+{
+    AIMidiManager manager;
+    const auto sizeBefore = dataFile().getSize();
+
+    for (int note = 60; note < 70; ++note)
+        manager.recordMidiData (bytes ({ 0x90, note, 100 }), "Keys");
+
+    EXPECT_EQ (dataFile().getSize(), sizeBefore) << "nothing is written per event";
+    TestSupport::drainMessageLoop (1);
+
+    const auto text = dataFile().loadFileAsString();
+    EXPECT_TRUE (text.contains ("\"note\": 69")) << "the whole slice is in the file, before the run ends";
+    EXPECT_LT (text.indexOf ("\"note\": 60"), text.indexOf ("\"note\": 69"));
+}
+
 TEST_F (AIMidiManagerTest, EmptyRunsAppendEmptyDocuments)
 {
     {
