@@ -278,7 +278,17 @@ void CascadeModeVisualDisplay::addMessage (const juce::MidiMessage& message, con
     const auto shiftX = settings.flowX * lineHeight;
     const auto shiftY = settings.flowY * lineHeight;
 
-    entry.text = formatMidiMessage (message, deviceName); // may reuse the settings record: read it first
+    // A clock line shows the tempo of its moment, so it is written now; any other line's text
+    // depends on the message alone and waits until the entry is drawn.
+    if (message.isMidiClock())
+    {
+        entry.text = formatMidiMessage (message, deviceName); // may reuse the settings record: read it first
+    }
+    else
+    {
+        entry.source = message;
+        entry.textPending = true;
+    }
 
     insertEntry (std::move (entry), shiftX, shiftY, false, false);
 }
@@ -307,6 +317,33 @@ void CascadeModeVisualDisplay::addMessageWithoutLogProcessing (const juce::MidiM
     insertEntry (std::move (entry), shiftX, shiftY, true, allDevices);
 }
 
+void CascadeModeVisualDisplay::settleEntries() const
+{
+    auto* self = const_cast<CascadeModeVisualDisplay*> (this);
+
+    for (auto& entry : messages)
+    {
+        if (shiftsPending)
+        {
+            const auto shift = pendingShifts[static_cast<size_t> (entry.deviceId)];
+            entry.offsetX += shift.x;
+            entry.offsetY += shift.y;
+        }
+
+        if (entry.textPending)
+        {
+            entry.text = self->formatMidiMessage (entry.source, entry.sourceDevice);
+            entry.textPending = false;
+        }
+    }
+
+    if (shiftsPending)
+    {
+        std::fill (pendingShifts.begin(), pendingShifts.end(), juce::Point<float>());
+        shiftsPending = false;
+    }
+}
+
 int CascadeModeVisualDisplay::deviceIdFor (const juce::String& deviceName)
 {
     // Names handed on from one input usually share their text, so the address test is the common hit.
@@ -321,6 +358,28 @@ int CascadeModeVisualDisplay::deviceIdFor (const juce::String& deviceName)
 void CascadeModeVisualDisplay::insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices)
 {
     entry.deviceId = deviceIdFor (entry.sourceDevice);
+
+    if (pendingShifts.size() < deviceNames.size())
+        pendingShifts.resize (deviceNames.size());
+
+    if (! onlyVisibleRecent && ! allDevices)
+    {
+        // Every older line of the device moves: added up now, applied when next read. The new
+        // line starts where the device's sum would move it from, so it ends up unshifted.
+        auto& shift = pendingShifts[static_cast<size_t> (entry.deviceId)];
+        shift += { shiftX, shiftY };
+        entry.offsetX -= shift.x;
+        entry.offsetY -= shift.y;
+        shiftsPending = true;
+
+        messages.push_front (std::move (entry));
+        trimToCaps();
+        wake();
+        return;
+    }
+
+    // This push depends on each line's state: the sums so far are applied first.
+    settleEntries();
     int shifted = 0;
 
     for (auto& existing : messages)
@@ -370,6 +429,8 @@ void CascadeModeVisualDisplay::update()
         needsRepaint = false;
         repaint();
     }
+
+    settleEntries();
 
     const auto now = clock();
     auto dt = static_cast<float> (static_cast<juce::uint32> (now - lastUpdateTime)) / 1000.0f;
@@ -454,6 +515,9 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
 {
     if (! active)
         return;
+
+    // First: the settings record read below must not be overwritten by a formatting.
+    settleEntries();
 
     const auto& background = settingsManager.getSettings (windowName.isNotEmpty() ? windowName : SavedAppearanceSettingsManager::allName);
     g.fillAll (background.backgroundColor);
@@ -546,6 +610,8 @@ void CascadeModeVisualDisplay::setMaxMessages (size_t newMaximum)
 void CascadeModeVisualDisplay::clear()
 {
     messages.clear();
+    std::fill (pendingShifts.begin(), pendingShifts.end(), juce::Point<float>());
+    shiftsPending = false;
     repaint();
     wake();
 }

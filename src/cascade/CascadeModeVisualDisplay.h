@@ -30,6 +30,11 @@ public:
         float offsetY = 0.0f;
         size_t stackIndex = 0;
         int deviceId = -1; // index of sourceDevice in this display's device table
+
+        // The text is made when the entry is first drawn or read: under a flood most entries
+        // are pushed out by the caps before that and never cost a formatting.
+        juce::MidiMessage source;
+        bool textPending = false;
     };
 
     /** Milliseconds since some fixed start; the animation reads time only through this. */
@@ -68,7 +73,12 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void settingsChanged (const juce::String& name);
 
-    const std::deque<LogEntry>& getMessages() const noexcept { return messages; }
+    /** The entries, newest first, every text made and every shift applied. */
+    const std::deque<LogEntry>& getMessages() const
+    {
+        settleEntries();
+        return messages;
+    }
     int getLastRenderedCount() const noexcept { return lastRenderedCount; }
     bool isUsingSpatialHashing() const noexcept { return useSpatialHashing; }
     bool isUsingVisibilityCulling() const noexcept { return useVisibilityCulling; }
@@ -95,13 +105,15 @@ private:
     void insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices);
     void trimToCaps();
     int deviceIdFor (const juce::String& deviceName);
+    /** Makes the pending texts and applies the pending per-device shifts. */
+    void settleEntries() const;
     void timerCallback() override;
     /** Something new to show: the next frame repaints, and the animation runs again. */
     void wake();
 
     SavedAppearanceSettingsManager& settingsManager;
     MidiLogger* logger;
-    std::deque<LogEntry> messages;
+    mutable std::deque<LogEntry> messages; // mutable: texts are made on first read
     Clock clock = &juce::Time::getMillisecondCounter;
     juce::uint32 lastUpdateTime = 0;
     bool useSpatialHashing = true;
@@ -120,6 +132,12 @@ private:
     // integers instead of strings; it only grows by one per new device.
     std::vector<juce::String> deviceNames;
     std::vector<size_t> stackCounts;
+
+    // A new line pushes its device's older lines by one line. Instead of moving each of them
+    // per message, the push is added up per device and applied once, when the entries are
+    // next read (a frame, a paint): a flood costs O(1) per message, not O(entries).
+    mutable std::vector<juce::Point<float>> pendingShifts;
+    mutable bool shiftsPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CascadeModeVisualDisplay)
 };
