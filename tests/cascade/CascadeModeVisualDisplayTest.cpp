@@ -215,6 +215,26 @@ TEST_F (CascadeTest, KeepsTheNewest200AndShiftsOnlyTheSameDevice)
     EXPECT_FLOAT_EQ (display->getMessages()[0].offsetY, 0.0f);
 }
 
+TEST_F (CascadeTest, LinesAddedBetweenFramesStackPerDeviceAsIfAddedOneByOne)
+{
+    const char* devices[] = { "Keys", "Pads", "Keys", "Keys", "Pads", "Keys" };
+    for (const auto* device : devices)
+        display->addMessage (bytes ({ 0x90, 60, 100 }), device);
+
+    // Newest first: Keys 0, Pads 0, Keys 1, Keys 2, Pads 1, Keys 3 lines up.
+    const float expectedLines[] = { 0, 0, 1, 2, 1, 3 };
+    const auto& entries = display->getMessages();
+    ASSERT_EQ (entries.size(), 6u);
+
+    for (size_t i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (entries[i].sourceDevice, devices[5 - i]);
+        EXPECT_FLOAT_EQ (entries[i].offsetY, -12.0f * expectedLines[i]);
+        EXPECT_EQ (entries[i].text, juce::String (devices[5 - i]) + " (Ch 1): Note On: 60 Vel: 100");
+    }
+}
+
 TEST_F (CascadeTest, BothCapsLimitTheEntriesKept)
 {
     const struct
