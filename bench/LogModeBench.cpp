@@ -1,7 +1,8 @@
 // Log view polling costs, each next to a baseline in the same run:
 //   a poll that finds 100 new lines in a file of 1,000 or 100,000 lines
 //     vs reading those same 100 lines' bytes from the same offset and splitting them;
-//   the first load of a 12,000-line file vs reading and splitting the whole file.
+//   the first load of a 12,000- or 1,000,000-line file vs reading and splitting, with plain
+//     I/O, the last 10,000 lines the list keeps.
 
 #include <windows/LogModeVisualDisplay.h>
 
@@ -82,10 +83,10 @@ void BM_Baseline_ReadHundredLines (benchmark::State& state)
 }
 BENCHMARK (BM_Baseline_ReadHundredLines)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
 
-void BM_FirstLoadOf12000Lines (benchmark::State& state)
+void BM_FirstLoad (benchmark::State& state)
 {
     LogFixture f (0);
-    f.logger.logFile.replaceWithText (lines (12000));
+    f.logger.logFile.replaceWithText (lines (static_cast<int> (state.range (0))));
 
     for (auto _ : state)
     {
@@ -93,19 +94,24 @@ void BM_FirstLoadOf12000Lines (benchmark::State& state)
         f.display.loadLogContent();
     }
 }
-BENCHMARK (BM_FirstLoadOf12000Lines)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_FirstLoad)->Arg (12000)->Arg (1000000)->Unit (benchmark::kMicrosecond);
 
-void BM_Baseline_ReadAndSplit12000Lines (benchmark::State& state)
+// Plain I/O of exactly what the list keeps: the last 10,000 lines, from their known offset.
+void BM_Baseline_ReadAndSplitTheLast10000Lines (benchmark::State& state)
 {
     const auto file = benchFile ("whole.log");
-    file.replaceWithText (lines (12000));
+    file.replaceWithText (lines (static_cast<int> (state.range (0))));
+    const auto lineLength = static_cast<juce::int64> (std::strlen (sampleLine));
+    const auto size = file.getSize();
 
     for (auto _ : state)
     {
+        juce::FileInputStream in (file);
+        in.setPosition (juce::jmax (juce::int64 (0), size - 10000 * lineLength));
         juce::StringArray rows;
-        file.readLines (rows);
+        rows.addLines (in.readEntireStreamAsString());
         benchmark::DoNotOptimize (rows);
     }
 }
-BENCHMARK (BM_Baseline_ReadAndSplit12000Lines)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_Baseline_ReadAndSplitTheLast10000Lines)->Arg (12000)->Arg (1000000)->Unit (benchmark::kMicrosecond);
 } // namespace

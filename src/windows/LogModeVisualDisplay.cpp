@@ -181,6 +181,36 @@ void LogModeVisualDisplay::setMaxLines (int newMaximum)
     }
 }
 
+juce::int64 LogModeVisualDisplay::findTailStart (juce::FileInputStream& in, juce::int64 size) const
+{
+    // Backwards in blocks until the block holds more line ends than the list keeps; the tail
+    // starts after the line end that is one too many.
+    constexpr juce::int64 blockSize = 1 << 20;
+    std::vector<char> block;
+    int lineEnds = 0;
+    auto position = size;
+
+    while (position > 0)
+    {
+        const auto length = juce::jmin (blockSize, position);
+        position -= length;
+        block.resize (static_cast<size_t> (length));
+        in.setPosition (position);
+
+        if (in.read (block.data(), static_cast<int> (length)) != static_cast<int> (length))
+            return 0;
+
+        for (auto i = length; i-- > 0;)
+        {
+            // The file's last line end closes the newest row; each one before it closes one more.
+            if (block[static_cast<size_t> (i)] == '\n' && ++lineEnds > maxLines + 1)
+                return position + i + 1;
+        }
+    }
+
+    return 0;
+}
+
 void LogModeVisualDisplay::trimFileLines()
 {
     if (fileLines.size() > maxLines)
@@ -239,8 +269,14 @@ void LogModeVisualDisplay::loadLogContent()
         juce::FileInputStream in (logFile);
         if (in.openedOk())
         {
+            // Only the last maxLines lines are kept, so only the tail is read: a long log does
+            // not stall the first switch to this view.
+            const auto start = findTailStart (in, size);
+            in.setPosition (start);
+            consumed = start;
+
             juce::MemoryBlock block;
-            in.readIntoMemoryBlock (block, static_cast<ssize_t> (size));
+            in.readIntoMemoryBlock (block, static_cast<ssize_t> (size - start));
             appendCompleteLines (static_cast<const char*> (block.getData()), block.getSize(), consumed, rowsAdded);
         }
 

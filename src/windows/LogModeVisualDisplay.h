@@ -73,6 +73,8 @@ private:
     void scrollToLastRowIfWanted (bool rowsAdded);
     void appendCompleteLines (const char* data, size_t size, juce::int64& consumed, bool& rowsAdded);
     void trimFileLines();
+    /** Where in the file the rows the list keeps begin: the whole file when it is short. */
+    juce::int64 findTailStart (juce::FileInputStream& in, juce::int64 size) const;
     juce::Colour windowBackground() const;
 
     juce::ListBox listBox;

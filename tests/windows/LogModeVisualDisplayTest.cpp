@@ -90,6 +90,28 @@ TEST_F (LogModeTest, KeepsTheLast10000Lines)
     EXPECT_EQ (display->getRows()[9999], "line 12004");
 }
 
+TEST_F (LogModeTest, ALongLogIsReadFromItsTail)
+{
+    // Past the first block read from the end, with lines of different lengths.
+    ASSERT_TRUE (file.replaceWithText (numberedLines (0, 40000) + juce::String::repeatedString ("x", 3 << 20) + "\n" + numberedLines (40000, 20000),
+    false, false, "\n"));
+    display->loadLogContent();
+    ASSERT_EQ (display->getRows().size(), 10000);
+    EXPECT_EQ (display->getRows()[0], "line 50000");
+    EXPECT_EQ (display->getRows()[9999], "line 59999");
+
+    append ("line 60000\n");
+    display->loadLogContent();
+    EXPECT_EQ (display->getRows()[9999], "line 60000") << "polling goes on from the end";
+
+    display->setMaxLines (25000);
+    display->clearLogDisplay();
+    display->loadLogContent();
+    ASSERT_EQ (display->getRows().size(), 25000) << "a larger cap reaches back past the long line";
+    EXPECT_EQ (display->getRows()[0], "line 35002");
+    EXPECT_EQ (display->getRows()[4998].length(), 3 << 20);
+}
+
 TEST_F (LogModeTest, ClearingShrinkingAndDeletingStartOverFromTheTop)
 {
     ASSERT_TRUE (file.replaceWithText (numberedLines (0, 10)));
