@@ -23,11 +23,11 @@ juce::File benchFile (const char* name)
 
 juce::String lines (int count)
 {
-    juce::String text;
-    text.preallocateBytes (static_cast<size_t> (count) * 70);
+    // Built in a stream: appending to a String measures the whole string each time.
+    juce::MemoryOutputStream text (static_cast<size_t> (count) * 70);
     for (int i = 0; i < count; ++i)
         text << sampleLine;
-    return text;
+    return text.toString();
 }
 
 struct LogFixture
@@ -86,7 +86,7 @@ BENCHMARK (BM_Baseline_ReadHundredLines)->Arg (1000)->Arg (100000)->Unit (benchm
 void BM_FirstLoad (benchmark::State& state)
 {
     LogFixture f (0);
-    f.logger.logFile.replaceWithText (lines (static_cast<int> (state.range (0))));
+    f.logger.logFile.replaceWithText (lines (static_cast<int> (state.range (0))), false, false, "\n");
 
     for (auto _ : state)
     {
@@ -100,7 +100,7 @@ BENCHMARK (BM_FirstLoad)->Arg (12000)->Arg (1000000)->Unit (benchmark::kMicrosec
 void BM_Baseline_ReadAndSplitTheLast10000Lines (benchmark::State& state)
 {
     const auto file = benchFile ("whole.log");
-    file.replaceWithText (lines (static_cast<int> (state.range (0))));
+    file.replaceWithText (lines (static_cast<int> (state.range (0))), false, false, "\n");
     const auto lineLength = static_cast<juce::int64> (std::strlen (sampleLine));
     const auto size = file.getSize();
 
