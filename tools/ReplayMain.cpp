@@ -52,6 +52,7 @@ public:
         {
             // Interrupted: shut down the normal way, so every file is completed, and say so.
             std::cerr << "corvane-replay: interrupted by signal " << signalNumber << "; the script was not played to its end" << std::endl;
+            interrupted = true;
             setApplicationReturnValue (128 + signalNumber);
             quit();
         });
@@ -64,7 +65,9 @@ public:
 
         player = std::make_unique<ReplayPlayer> (std::move (*script), mainWindow->getMainComponent(), [this] (bool ok)
         {
-            setApplicationReturnValue (ok ? 0 : 1);
+            // An interruption keeps its exit status, even when the script ended meanwhile.
+            if (! interrupted)
+                setApplicationReturnValue (ok ? 0 : 1);
             quit();
         });
         player->closeWindow = [this]
@@ -99,6 +102,7 @@ private:
         quit();
     }
 
+    bool interrupted = false;
     std::unique_ptr<QuitSignalWatcher> signalWatcher;
     std::unique_ptr<AppDataFolder::Lock> folderLock;
     std::unique_ptr<CorvaneApplication::MainWindow> mainWindow;

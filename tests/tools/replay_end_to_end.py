@@ -405,7 +405,9 @@ class DataSafetyEndToEnd(unittest.TestCase):
 
     def test_sigterm_mid_flood_completes_every_file(self):
         with tempfile.TemporaryDirectory() as folder:
-            process = start_replay(folder, flood(200000))
+            # Paced at one message a millisecond, so that the message loop also waits now and
+            # then: a sanitizer runtime delivers a signal only when the receiving thread does.
+            process = start_replay(folder, flood(200000, step_ms=10))
             self.assertTrue(wait_for_log_lines(folder, 200), "the flood started")
             process.send_signal(15)
             out, err = process.communicate(timeout=60)
