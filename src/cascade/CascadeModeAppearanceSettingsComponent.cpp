@@ -184,13 +184,7 @@ void CascadeModeAppearanceSettingsComponent::setupColorSection (ColorSection& se
     if (section.colorSelector != nullptr)
         section.colorSelector->removeAllChangeListeners();
 
-    section.colorSelector = std::make_unique<juce::ColourSelector> (juce::ColourSelector::showAlphaChannel | juce::ColourSelector::showColourAtTop
-                                                                    | juce::ColourSelector::showSliders | juce::ColourSelector::showColourspace,
-    4, 7);
-    section.colorSelector->setTitle (name + " Color");
-
-    if (auto* modern = dynamic_cast<ModernLookAndFeel*> (&getLookAndFeel()))
-        modern->applyToColourSelector (*section.colorSelector);
+    section.colorSelector = ModernLookAndFeel::createColourSelector (*this, true, name + " Color");
 
     section.colorSelector->setCurrentColour (color, juce::sendNotification);
     section.colorSelector->setLookAndFeel (&largeTextLookAndFeel.get());
@@ -216,11 +210,7 @@ void CascadeModeAppearanceSettingsComponent::setupColorSection (ColorSection& se
 void CascadeModeAppearanceSettingsComponent::updateDeviceSelector()
 {
     deviceSelector.clear (juce::sendNotificationAsync);
-    deviceSelector.addItem (SavedAppearanceSettingsManager::allName, 1);
-
-    int id = 2;
-    for (const auto& device : store().getAvailableDevices())
-        deviceSelector.addItem (device.name, id++);
+    deviceSelector.addItemList (store().getDeviceChoices(), 1);
 
     deviceSelector.setSelectedId (1, juce::sendNotificationAsync);
     currentDevice = SavedAppearanceSettingsManager::allName;

@@ -13,10 +13,7 @@ CascadeModePositionControlComponent::CascadeModePositionControlComponent (SavedA
     workingSettings = settingsManager.getSettings (SavedAppearanceSettingsManager::allName);
 
     targetDeviceSelector.setTitle ("Target Device");
-    targetDeviceSelector.addItem (SavedAppearanceSettingsManager::allName, 1);
-    int id = 2;
-    for (const auto& device : settingsManager.getAvailableDevices())
-        targetDeviceSelector.addItem (device.name, id++);
+    targetDeviceSelector.addItemList (settingsManager.getDeviceChoices(), 1);
     targetDeviceSelector.setSelectedId (1, juce::dontSendNotification);
 
     struct SliderSetup

@@ -293,6 +293,14 @@ juce::Array<juce::MidiDeviceInfo> SavedAppearanceSettingsManager::getAvailableDe
     return deviceList != nullptr ? deviceList->getAvailableDevices() : juce::MidiInput::getAvailableDevices();
 }
 
+juce::StringArray SavedAppearanceSettingsManager::getDeviceChoices() const
+{
+    juce::StringArray choices (allName);
+    for (const auto& device : getAvailableDevices())
+        choices.add (device.name);
+    return choices;
+}
+
 void SavedAppearanceSettingsManager::clearAllRegisteredDisplays()
 {
     for (auto* display : registeredDisplays)

@@ -115,6 +115,8 @@ public:
     MidiDeviceList* getDeviceList() const noexcept { return deviceList; }
     /** The inputs that exist: from the device list, or from the system without one. */
     juce::Array<juce::MidiDeviceInfo> getAvailableDevices() const;
+    /** What a panel's device choice lists: "ALL", then every input's name. */
+    juce::StringArray getDeviceChoices() const;
 
     /** "MAIN", or a single capital letter A to Z. */
     static bool isWindowName (const juce::String& name) noexcept;

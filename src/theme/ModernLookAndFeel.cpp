@@ -187,6 +187,21 @@ juce::Colour ModernLookAndFeel::role (juce::Colour Theme::*member) const
     return themeManager != nullptr ? themeManager->getCurrentTheme().*member : builtInTheme().*member;
 }
 
+std::unique_ptr<juce::ColourSelector> ModernLookAndFeel::createColourSelector (juce::Component& panel, bool withAlpha, const juce::String& title)
+{
+    auto flags = juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders | juce::ColourSelector::showColourspace;
+    if (withAlpha)
+        flags |= juce::ColourSelector::showAlphaChannel;
+
+    auto selector = std::make_unique<juce::ColourSelector> (flags, 4, 7);
+    selector->setTitle (title);
+
+    if (auto* modern = dynamic_cast<ModernLookAndFeel*> (&panel.getLookAndFeel()))
+        modern->applyToColourSelector (*selector);
+
+    return selector;
+}
+
 void ModernLookAndFeel::applyToColourSelector (juce::ColourSelector& selector)
 {
     selector.setColour (juce::ColourSelector::backgroundColourId, role (&Theme::panelBackground));

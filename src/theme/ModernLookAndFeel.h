@@ -53,6 +53,11 @@ public:
     juce::Colour getThemeColour (const std::function<juce::Colour (const Theme&)>& selector, juce::Colour fallback) const;
 
     void applyToColourSelector (juce::ColourSelector& selector);
+
+    /** A panel's colour selector: colour at the top, sliders and colour space (and alpha when
+        asked), edge gap 4, colour-space gap 7, titled for screen readers and the replay tool,
+        in the panel's theme when the panel draws with a ModernLookAndFeel. */
+    static std::unique_ptr<juce::ColourSelector> createColourSelector (juce::Component& panel, bool withAlpha, const juce::String& title);
     void refreshColourSelectorsInComponent (juce::Component* component);
 
     void drawCard (juce::Graphics& g, juce::Rectangle<int> bounds, bool elevated, float cornerRadius);

@@ -27,12 +27,7 @@ LogModeAppearanceSettingsComponent::LogModeAppearanceSettingsComponent (LogModeV
     addAndMakeVisible (*deviceHeader);
     addAndMakeVisible (*logSettingsHeader);
 
-    colorSelector = std::make_unique<juce::ColourSelector> (juce::ColourSelector::showAlphaChannel | juce::ColourSelector::showColourAtTop
-                                                            | juce::ColourSelector::showSliders | juce::ColourSelector::showColourspace,
-    4, 7);
-    colorSelector->setTitle ("Text Color");
-    if (auto* modern = dynamic_cast<ModernLookAndFeel*> (&getLookAndFeel()))
-        modern->applyToColourSelector (*colorSelector);
+    colorSelector = ModernLookAndFeel::createColourSelector (*this, true, "Text Color");
 
     colorListener = std::make_unique<LogModeColorChangeListener> (&workingSettings, colorSelector.get());
     colorSelector->addChangeListener (colorListener.get());
@@ -93,11 +88,7 @@ LogModeAppearanceSettingsComponent::~LogModeAppearanceSettingsComponent()
 void LogModeAppearanceSettingsComponent::updateDeviceSelector()
 {
     deviceSelector.clear (juce::sendNotificationAsync);
-    deviceSelector.addItem (SavedAppearanceSettingsManager::allName, 1);
-
-    int id = 2;
-    for (const auto& device : store().getAvailableDevices())
-        deviceSelector.addItem (device.name, id++);
+    deviceSelector.addItemList (store().getDeviceChoices(), 1);
 
     if (deviceSelector.getText().isEmpty())
     {

@@ -709,13 +709,7 @@ void MidiRoutingToDisplayComponent::showColorSelectorForWindow (const juce::Stri
 
     closeColorSelector();
 
-    colorSelector = std::make_unique<juce::ColourSelector> (juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders
-                                                            | juce::ColourSelector::showColourspace,
-    4, 7);
-    colorSelector->setTitle (name + " Background");
-
-    if (auto* modern = dynamic_cast<ModernLookAndFeel*> (&getLookAndFeel()))
-        modern->applyToColourSelector (*colorSelector);
+    colorSelector = ModernLookAndFeel::createColourSelector (*this, false, name + " Background");
 
     colorSelector->setCurrentColour (colorButton->color, juce::sendNotification);
     colorSelector->setSize (300, 400);
