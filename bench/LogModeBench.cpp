@@ -1,6 +1,7 @@
 // Log view polling costs, each next to a baseline in the same run:
 //   a poll that finds 100 new lines in a file of 1,000 or 100,000 lines
-//     vs reading those same 100 lines' bytes from the same offset and splitting them;
+//     vs reading those same 100 lines' bytes from the same offset and splitting them, and the
+//     same poll with the filter bar hiding a kind and folding repeats;
 //   the first load of a 12,000- or 1,000,000-line file vs reading and splitting, with plain
 //     I/O, the last 10,000 lines the list keeps.
 
@@ -62,6 +63,23 @@ void BM_PollFindsHundredNewLines (benchmark::State& state)
     }
 }
 BENCHMARK (BM_PollFindsHundredNewLines)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
+
+// The same poll with the bar filtering (clock hidden) and folding repeats.
+void BM_PollFindsHundredNewLinesFilteredAndFolded (benchmark::State& state)
+{
+    LogFixture f (static_cast<int> (state.range (0)));
+    f.display.getFilterBar().setState ("hide=Clock;fold=1");
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        f.logger.logFile.appendText (hundredLines, false, false, nullptr);
+        state.ResumeTiming();
+
+        f.display.loadLogContent();
+    }
+}
+BENCHMARK (BM_PollFindsHundredNewLinesFilteredAndFolded)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
 
 void BM_Baseline_ReadHundredLines (benchmark::State& state)
 {

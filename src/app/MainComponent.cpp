@@ -106,6 +106,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *midiLogger);
     logModeDisplay->setWindowName ("MAIN");
     logModeDisplay->setCurrentDevice ("ALL");
+    followLogFilters (savedLogFilters);
     addChildComponent (*logModeDisplay);
     deviceManager.addMidiInputDeviceCallback ({}, midiInputCallback.get());
 
@@ -470,6 +471,19 @@ void MainComponent::openRoutingWindow()
     routingWindow->toFront (true);
 }
 
+void MainComponent::followLogFilters (const juce::String& state)
+{
+    if (state.isNotEmpty())
+        logModeDisplay->getFilterBar().setState (state);
+
+    // The choice is kept for the next start as soon as it is made.
+    logModeDisplay->onFiltersChanged = [target = safeThis]
+    {
+        if (auto* component = target.getComponent())
+            component->saveSettings();
+    };
+}
+
 void MainComponent::reportProblem (const juce::String& problem)
 {
     std::cerr << problem << std::endl;
@@ -533,6 +547,7 @@ void MainComponent::loadSettings()
     savedEnabledIdentifiers = identifiers;
 
     customLogFilePath = tree.getProperty ("customLogFilePath").toString();
+    savedLogFilters = tree.getProperty ("logFilters").toString();
 }
 
 void MainComponent::saveSettings()
@@ -561,6 +576,12 @@ void MainComponent::saveSettings()
 
     if (customLogFilePath.isNotEmpty())
         tree.setProperty ("customLogFilePath", customLogFilePath, nullptr);
+
+    if (logModeDisplay != nullptr)
+        savedLogFilters = logModeDisplay->getFilterBar().getState();
+
+    if (savedLogFilters.isNotEmpty())
+        tree.setProperty ("logFilters", savedLogFilters, nullptr);
 
     const auto file = getSettingsFile();
     file.getParentDirectory().createDirectory();
@@ -743,11 +764,13 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
     {
         const auto wasVisible = logModeDisplay->isVisible();
         const auto wasPolling = logModeDisplay->isTimerRunning();
+        const auto filters = logModeDisplay->getFilterBar().getState();
         removeChildComponent (logModeDisplay.get());
 
         logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *newLogger);
         logModeDisplay->setWindowName ("MAIN");
         logModeDisplay->setCurrentDevice ("ALL");
+        followLogFilters (filters);
         addChildComponent (*logModeDisplay);
         logModeDisplay->setVisible (wasVisible);
 

@@ -180,6 +180,8 @@ private:
 
     void dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     void watchForWriteProblems (MidiLogger& logger);
+    /** Gives the main list a saved filter choice and keeps later choices in the settings. */
+    void followLogFilters (const juce::String& state);
     void notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName);
 
     std::unique_ptr<Impl> impl;
@@ -199,6 +201,7 @@ private:
     juce::String customLogFilePath;
     juce::StringArray savedEnabledIdentifiers; // as read from the settings file
     juce::StringArray reportedProblems;
+    juce::String savedLogFilters; // the main list's filter choice, as in the settings file
     std::unique_ptr<SharedMidiBuffer> sharedBuffer;
 
     // Its windows hold displays registered with the settings store; the tool windows below

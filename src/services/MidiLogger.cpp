@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Corvane
 {
@@ -77,6 +78,72 @@ MidiLogger::~MidiLogger()
         writeBatchOrStop (remaining);
         logStream.close();
     }
+}
+
+MidiLogger::LineKind MidiLogger::classifyLine (const juce::String& line)
+{
+    // "2026-12-12 23:52:30.123 " is left out when it is there.
+    auto text = line.getCharPointer();
+    if (line.length() > TimestampFormat::dateTimeLength && line[4] == '-' && line[TimestampFormat::dateTimeLength] == ' ')
+        text += TimestampFormat::dateTimeLength + 1;
+
+    struct Prefix
+    {
+        const char* text;
+        LineKind kind;
+    };
+
+    // The beginnings formatLine gives each kind of message.
+    static const Prefix prefixes[] = {
+        { "Note On:", LineKind::notes },
+        { "Note Off:", LineKind::notes },
+        { "CC ", LineKind::controllers },
+        { "Pitch Bend:", LineKind::pitchBend },
+        { "Poly Aftertouch:", LineKind::pressure },
+        { "Channel Pressure:", LineKind::pressure },
+        { "Program Change:", LineKind::program },
+        { "MIDI Clock", LineKind::clock },
+        { "MIDI Start", LineKind::realtime },
+        { "MIDI Stop", LineKind::realtime },
+        { "MIDI Continue", LineKind::realtime },
+        { "Active Sensing Message", LineKind::realtime },
+        { "System Reset Message", LineKind::realtime },
+        { "SysEx Message", LineKind::sysEx },
+    };
+
+    for (const auto& prefix : prefixes)
+        if (text.compareUpTo (juce::CharPointer_ASCII (prefix.text), static_cast<int> (std::strlen (prefix.text))) == 0)
+            return prefix.kind;
+
+    return LineKind::other;
+}
+
+MidiLogger::LineKind MidiLogger::kindOf (const juce::MidiMessage& message)
+{
+    if (message.isNoteOnOrOff())
+        return LineKind::notes;
+    if (message.isController())
+        return LineKind::controllers;
+    if (message.isPitchWheel())
+        return LineKind::pitchBend;
+    if (message.isAftertouch() || message.isChannelPressure())
+        return LineKind::pressure;
+    if (message.isProgramChange())
+        return LineKind::program;
+    if (message.isMidiClock())
+        return LineKind::clock;
+    if (message.isSysEx())
+        return LineKind::sysEx;
+    if (message.isMidiStart() || message.isMidiStop() || message.isMidiContinue() || message.isActiveSense()
+        || (message.getRawDataSize() > 0 && message.getRawData()[0] == 0xFF))
+        return LineKind::realtime;
+    return LineKind::other;
+}
+
+const char* MidiLogger::kindName (LineKind kind)
+{
+    static const char* const names[numLineKinds] = { "Notes", "Controllers", "Pitch Bend", "Pressure", "Program", "Clock", "Realtime", "SysEx", "Other" };
+    return names[static_cast<int> (kind)];
 }
 
 juce::String MidiLogger::makeBanner (juce::Time time)

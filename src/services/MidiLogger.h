@@ -66,6 +66,29 @@ public:
     /** Lines formatted but not yet handed to a writer. */
     size_t getNumPendingLines();
 
+    /** The kinds of line the log view can show or hide. */
+    enum class LineKind : juce::uint8
+    {
+        notes,
+        controllers,
+        pitchBend,
+        pressure,
+        program,
+        clock,
+        realtime,
+        sysEx,
+        other
+    };
+    static constexpr int numLineKinds = 9;
+
+    /** The kind of a log line as formatLine writes it, with or without its time stamp. Kept
+        here, beside the line formats, so that the two cannot drift apart. */
+    static LineKind classifyLine (const juce::String& line);
+    /** The kind of line a message makes. */
+    static LineKind kindOf (const juce::MidiMessage& message);
+    /** The name a user sees for a kind: "Notes", "Controllers", ... "Other". */
+    static const char* kindName (LineKind kind);
+
     /** The banner that starts every log. */
     static juce::String makeBanner (juce::Time time);
 

@@ -11,6 +11,11 @@ LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, 
     , settingsManager (sm)
 {
     addAndMakeVisible (listBox);
+    addAndMakeVisible (filterBar);
+    filterBar.onChange = [this]
+    {
+        filtersChanged();
+    };
     logFile = logger.logFile;
     listBox.setColour (juce::ListBox::outlineColourId, juce::Colour (0x00000000));
     setOpaque (true);
@@ -105,19 +110,158 @@ void LogModeVisualDisplay::setEmptyText (const juce::String& text)
 
 void LogModeVisualDisplay::resized()
 {
-    listBox.setBounds (getLocalBounds());
+    auto area = getLocalBounds();
+    filterBar.setBounds (area.removeFromTop (filterBar.getHeightForWidth (area.getWidth())));
+    listBox.setBounds (area);
 }
 
 int LogModeVisualDisplay::getNumRows()
 {
-    return getRows().size();
+    return filterBar.showsEverything() ? getRows().size() : static_cast<int> (shownRows.size());
+}
+
+juce::String LogModeVisualDisplay::getShownRowText (int row) const
+{
+    if (filterBar.showsEverything())
+        return getRows()[row];
+
+    if (row < 0 || static_cast<size_t> (row) >= shownRows.size())
+        return {};
+
+    const auto& shown = shownRows[static_cast<size_t> (row)];
+    const auto text = getRows()[static_cast<int> (shown.last - rawBase)];
+    return shown.count > 1 ? text + juce::String::fromUTF8 ("  \xc3\x97") + juce::String (shown.count) : text;
+}
+
+juce::StringArray LogModeVisualDisplay::getShownRows() const
+{
+    juce::StringArray rows;
+    const auto count = filterBar.showsEverything() ? getRows().size() : static_cast<int> (shownRows.size());
+    for (int i = 0; i < count; ++i)
+        rows.add (getShownRowText (i));
+    return rows;
+}
+
+juce::StringArray& LogModeVisualDisplay::rawRows() noexcept
+{
+    return isAuxiliaryWindow ? messageLines : fileLines;
+}
+
+juce::String LogModeVisualDisplay::foldKeyOf (const juce::String& line)
+{
+    // The text without its time stamp: a log line's "2026-12-12 23:52:30.123 ", a list row's
+    // "23:52:30.123 - ".
+    if (line.length() > TimestampFormat::dateTimeLength && line[4] == '-' && line[TimestampFormat::dateTimeLength] == ' ')
+        return line.substring (TimestampFormat::dateTimeLength + 1);
+
+    const auto dash = line.indexOf (" - ");
+    return dash >= 0 ? line.substring (dash + 3) : line;
+}
+
+void LogModeVisualDisplay::appendRaw (juce::String line, MidiLogger::LineKind kind)
+{
+    rawRows().add (std::move (line));
+    rawKinds.push_back (kind);
+    showRaw (rawBase + static_cast<juce::int64> (rawKinds.size()) - 1);
+}
+
+void LogModeVisualDisplay::showRaw (juce::int64 index)
+{
+    const auto local = static_cast<size_t> (index - rawBase);
+    const auto kind = rawKinds[local];
+
+    if (! filterBar.isShown (kind))
+    {
+        ++hiddenCount;
+        return;
+    }
+
+    if (filterBar.isFolding())
+    {
+        auto key = foldKeyOf (getRows()[static_cast<int> (local)]);
+
+        if (! shownRows.empty() && shownRows.back().key == key)
+        {
+            shownRows.back().last = index;
+            ++shownRows.back().count;
+            return;
+        }
+
+        shownRows.push_back ({ index, index, 1, std::move (key) });
+        return;
+    }
+
+    shownRows.push_back ({ index, index, 1, {} });
+}
+
+void LogModeVisualDisplay::trimRaw (int limit)
+{
+    auto& rows = rawRows();
+    const auto excess = rows.size() - limit;
+    if (excess <= 0)
+        return;
+
+    const auto newBase = rawBase + excess;
+
+    // Shown rows whose lines are all gone go.
+    while (! shownRows.empty() && shownRows.front().last < newBase)
+        shownRows.pop_front();
+
+    // Every shown line from a folded run's first to its last belongs to it (a different shown
+    // line ends a run), so the run loses exactly the shown lines cut from its start.
+    auto* front = ! shownRows.empty() && shownRows.front().first < newBase ? &shownRows.front() : nullptr;
+
+    for (int i = 0; i < excess; ++i)
+    {
+        const auto shown = filterBar.isShown (rawKinds[static_cast<size_t> (i)]);
+
+        if (! shown)
+            --hiddenCount;
+        else if (front != nullptr && rawBase + i >= front->first)
+            --front->count;
+    }
+
+    if (front != nullptr)
+    {
+        front->first = newBase;
+        front->count = juce::jmax (1, front->count);
+    }
+
+    rows.removeRange (0, excess);
+    rawKinds.erase (rawKinds.begin(), rawKinds.begin() + excess);
+    rawBase = newBase;
+}
+
+void LogModeVisualDisplay::clearRaw()
+{
+    rawRows().clear();
+    rawKinds.clear();
+    rawBase = 0;
+    rebuildShownRows();
+}
+
+void LogModeVisualDisplay::rebuildShownRows()
+{
+    shownRows.clear();
+    hiddenCount = 0;
+
+    for (size_t i = 0; i < rawKinds.size(); ++i)
+        showRaw (rawBase + static_cast<juce::int64> (i));
+}
+
+void LogModeVisualDisplay::filtersChanged()
+{
+    rebuildShownRows();
+    refreshList();
+    scrollToLastRowIfWanted (true);
+
+    if (onFiltersChanged)
+        onFiltersChanged();
 }
 
 void LogModeVisualDisplay::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
-    const auto& rows = getRows();
-
-    if (row < 0 || row >= rows.size())
+    if (row < 0 || row >= getNumRows())
         return;
 
     if (selected)
@@ -125,7 +269,7 @@ void LogModeVisualDisplay::paintListBoxItem (int row, juce::Graphics& g, int wid
 
     g.setFont (font);
     g.setColour (textColor);
-    g.drawText (rows[row], 5, 0, width - 10, height, juce::Justification::centredLeft, true);
+    g.drawText (getShownRowText (row), 5, 0, width - 10, height, juce::Justification::centredLeft, true);
 }
 
 void LogModeVisualDisplay::timerCallback()
@@ -135,6 +279,7 @@ void LogModeVisualDisplay::timerCallback()
 
 void LogModeVisualDisplay::refreshList()
 {
+    filterBar.setHiddenCount (hiddenCount);
     listBox.updateContent();
     ++refreshCount;
 }
@@ -162,7 +307,9 @@ void LogModeVisualDisplay::appendCompleteLines (const char* data, size_t size, j
         if (lineEnd > lineStart && data[lineEnd - 1] == '\r')
             --lineEnd;
 
-        fileLines.add (juce::String::fromUTF8 (data + lineStart, static_cast<int> (lineEnd - lineStart)));
+        auto line = juce::String::fromUTF8 (data + lineStart, static_cast<int> (lineEnd - lineStart));
+        const auto kind = MidiLogger::classifyLine (line);
+        appendRaw (std::move (line), kind);
         rowsAdded = true;
         lineStart = i + 1;
     }
@@ -213,8 +360,7 @@ juce::int64 LogModeVisualDisplay::findTailStart (juce::FileInputStream& in, juce
 
 void LogModeVisualDisplay::trimFileLines()
 {
-    if (fileLines.size() > maxLines)
-        fileLines.removeRange (0, fileLines.size() - maxLines);
+    trimRaw (maxLines);
 }
 
 void LogModeVisualDisplay::loadLogContent()
@@ -223,7 +369,7 @@ void LogModeVisualDisplay::loadLogContent()
     {
         if (! fileLines.isEmpty())
         {
-            fileLines.clear();
+            clearRaw();
             refreshList();
         }
 
@@ -264,7 +410,7 @@ void LogModeVisualDisplay::loadLogContent()
     }
     else
     {
-        fileLines.clear();
+        clearRaw();
 
         juce::FileInputStream in (logFile);
         if (in.openedOk())
@@ -306,13 +452,10 @@ void LogModeVisualDisplay::stopLoadingLog()
 
 void LogModeVisualDisplay::clearLogDisplay()
 {
-    if (isAuxiliaryWindow)
+    clearRaw();
+
+    if (! isAuxiliaryWindow)
     {
-        messageLines.clear();
-    }
-    else
-    {
-        fileLines.clear();
         lastFileSize = 0;
         lastModificationTime = juce::Time();
     }
@@ -352,10 +495,9 @@ void LogModeVisualDisplay::addMessage (const juce::MidiMessage& message, const j
     if (! isAuxiliaryWindow || ! isDeviceRouted (deviceName))
         return;
 
-    messageLines.add (TimestampFormat::timeMillis (juce::Time::getCurrentTime()) + " - " + deviceName + ": " + formatMidiMessage (message));
-
-    if (messageLines.size() > maxMessageLines)
-        messageLines.removeRange (0, messageLines.size() - maxMessageLines);
+    appendRaw (TimestampFormat::timeMillis (juce::Time::getCurrentTime()) + " - " + deviceName + ": " + formatMidiMessage (message),
+    MidiLogger::kindOf (message));
+    trimRaw (maxMessageLines);
 
     refreshList();
     scrollToLastRowIfWanted (true);
@@ -405,16 +547,19 @@ void LogModeVisualDisplay::setIsAuxiliaryWindow (bool isAuxiliary)
 {
     isAuxiliaryWindow = isAuxiliary;
 
+    // The other role's lines go: each role keeps its own.
+    fileLines.clear();
+    messageLines.clear();
+    clearRaw();
+
     if (isAuxiliary)
     {
         stopTimer();
-        fileLines.clear();
         refreshList();
     }
     else
     {
         startTimer (100);
-        messageLines.clear();
         routedDevices.clear();
     }
 }

@@ -2,6 +2,9 @@
 
 #include "cascade/SavedAppearanceSettingsManager.h"
 #include "services/MidiLogger.h"
+#include "windows/LogFilterBar.h"
+
+#include <deque>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,7 +62,15 @@ public:
     void removeRoutedDevice (const juce::String& deviceName);
     bool isAuxiliary() const noexcept { return isAuxiliaryWindow; }
 
+    /** Every line kept, shown or not. */
     const juce::StringArray& getRows() const noexcept { return isAuxiliaryWindow ? messageLines : fileLines; }
+    /** The rows on screen: the kept lines the filters let through, runs folded ("×24"). */
+    juce::StringArray getShownRows() const;
+    juce::String getShownRowText (int row) const;
+    int getHiddenCount() const noexcept { return hiddenCount; }
+    LogFilterBar& getFilterBar() noexcept { return filterBar; }
+    /** Runs after the filter choice changed (to keep it in the settings). */
+    std::function<void()> onFiltersChanged;
     juce::ListBox& getListBox() noexcept { return listBox; }
     const juce::File& getLogFile() const noexcept { return logFile; }
     juce::Colour getTextColor() const noexcept { return textColor; }
@@ -73,6 +84,24 @@ private:
     void scrollToLastRowIfWanted (bool rowsAdded);
     void appendCompleteLines (const char* data, size_t size, juce::int64& consumed, bool& rowsAdded);
     void trimFileLines();
+
+    // Every change to the kept lines goes through these, so the shown rows follow each line
+    // as it comes: a poll costs the new lines, not the lines kept.
+    juce::StringArray& rawRows() noexcept;
+    void appendRaw (juce::String line, MidiLogger::LineKind kind);
+    void showRaw (juce::int64 index);
+    void trimRaw (int limit);
+    void clearRaw();
+    void rebuildShownRows();
+    void filtersChanged();
+    static juce::String foldKeyOf (const juce::String& line);
+
+    struct ShownRow
+    {
+        juce::int64 first, last; // kept lines, counted from the first line ever kept
+        int count;
+        juce::String key; // the text without its time stamp, when folding
+    };
     /** Where in the file the rows the list keeps begin: the whole file when it is short. */
     juce::int64 findTailStart (juce::FileInputStream& in, juce::int64 size) const;
     juce::Colour windowBackground() const;
@@ -95,6 +124,12 @@ private:
     std::set<juce::String> routedDevices;
     int maxMessageLines = 1000;
     int refreshCount = 0;
+
+    LogFilterBar filterBar;
+    std::deque<MidiLogger::LineKind> rawKinds; // one per kept line
+    juce::int64 rawBase = 0; // the number of the first kept line
+    std::deque<ShownRow> shownRows; // used while the bar filters or folds
+    int hiddenCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogModeVisualDisplay)
 };

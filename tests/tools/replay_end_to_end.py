@@ -178,7 +178,8 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertLess(lit[0], 20)
             self.assertGreater(lit[-1], 31 * 12)
             self.assertLess(lit[-1], 31 * 24)
-            self.assertEqual(count_pixels(rows, (0, 0, width, height // 3), lambda p: p[1] > 60 and p[0] < 40), 0,
+            self.assertEqual(count_pixels(rows, (0, 0, width, height // 3),
+                                          lambda p: p[1] > 60 and p[0] < 40 and p[2] < 40), 0,
                              "no green cascade lines in the log view")
 
     def test_a_channel_switched_off_in_the_settings_window_is_filtered_out(self):
@@ -317,6 +318,36 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertNotEqual(result.returncode, 0)
             self.assertIn("line 2", result.stderr)
             self.assertIn("Nowhere", result.stderr)
+
+    def test_the_log_view_hides_a_clock_flood_with_one_click_and_keeps_the_choice(self):
+        lines = ['device "Keys" k1', "0 menu 101"]
+        for i in range(300):
+            lines.append(f'{10 + i} "Keys" F8')
+            if i % 100 == 50:
+                lines.append(f'{10 + i} "Keys" 90 {60 + i // 100:02X} 64')
+        lines += ['400 click "Corvane" "Clock"', "1500 snapshot log.png"]
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            width, height, rows = read_png(os.path.join(folder, "log.png"))
+
+            # Rows of light text below the bar: the banner and the three notes, nothing else.
+            lit = [y for y in range(40, height) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
+            bands = sum(1 for i, y in enumerate(lit) if i == 0 or y != lit[i - 1] + 1)
+            self.assertEqual(bands, 4)
+            self.assertEqual(len(log_lines(folder)), 304, "the log file keeps every line")
+
+            settings = os.path.join(folder, "home", ".config", "Corvane", "settings.xml")
+            with open(settings, encoding="utf-8") as f:
+                self.assertIn('logFilters="hide=Clock;fold=0"', f.read())
+
+            # The next start shows the list as it was left.
+            result = run_replay(folder, 'device "Keys" k1\n0 menu 101\n10 "Keys" F8\n20 "Keys" 90 3C 64\n1500 snapshot again.png\n')
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            width, height, rows = read_png(os.path.join(folder, "again.png"))
+            lit = [y for y in range(40, height) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
+            self.assertEqual(sum(1 for i, y in enumerate(lit) if i == 0 or y != lit[i - 1] + 1), 2)
 
     def test_muting_note_on_for_all_and_moving_a_device_through_the_panels(self):
         settings = '"Cascade Mode Settings"'

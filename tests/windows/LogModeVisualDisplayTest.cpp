@@ -281,3 +281,128 @@ TEST_F (LogModeTest, PaintsTheWindowsLogBackground)
 }
 } // namespace
 } // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+TEST (LogLineKinds, EachLineTheLogWritesHasItsKind)
+{
+    using Kind = MidiLogger::LineKind;
+    const struct
+    {
+        juce::MidiMessage message;
+        Kind kind;
+    } cases[] = {
+        { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), Kind::notes },
+        { juce::MidiMessage::noteOff (2, 61), Kind::notes },
+        { juce::MidiMessage::controllerEvent (1, 7, 99), Kind::controllers },
+        { juce::MidiMessage::pitchWheel (1, 9000), Kind::pitchBend },
+        { juce::MidiMessage::aftertouchChange (1, 60, 5), Kind::pressure },
+        { juce::MidiMessage::channelPressureChange (1, 5), Kind::pressure },
+        { juce::MidiMessage::programChange (1, 5), Kind::program },
+        { juce::MidiMessage::midiStart(), Kind::realtime },
+        { juce::MidiMessage::midiStop(), Kind::realtime },
+        { juce::MidiMessage::midiContinue(), Kind::realtime },
+        { juce::MidiMessage (0xFE), Kind::realtime },
+        { juce::MidiMessage (0xFF), Kind::realtime },
+        { juce::MidiMessage::createSysExMessage ("\x01\x02", 2), Kind::sysEx },
+        { juce::MidiMessage::songPositionPointer (4), Kind::other },
+    };
+
+    MidiLogger logger ("kinds.log");
+    for (const auto& c : cases)
+    {
+        const auto line = "2026-12-13 04:40:00.123 " + logger.formatLine (c.message, 0.0);
+        SCOPED_TRACE (line);
+        EXPECT_EQ (MidiLogger::classifyLine (line), c.kind);
+        EXPECT_EQ (MidiLogger::classifyLine (line.substring (24)), c.kind) << "without its time stamp";
+        EXPECT_EQ (MidiLogger::kindOf (c.message), c.kind);
+    }
+
+    // Clock lines appear once the tempo is known.
+    for (int i = 0; i < 30; ++i)
+        logger.formatLine (juce::MidiMessage::midiClock(), i * 0.02);
+    EXPECT_EQ (MidiLogger::classifyLine (logger.formatLine (juce::MidiMessage::midiClock(), 0.6)), MidiLogger::LineKind::clock);
+    EXPECT_EQ (MidiLogger::classifyLine (MidiLogger::makeBanner (juce::Time::getCurrentTime())), MidiLogger::LineKind::other);
+}
+
+TEST_F (LogModeTest, FiltersHideKindsKeepOrderAndBringLinesBack)
+{
+    const juce::String lines[] = { "2026-12-13 04:40:00.001 Note On: 60 (C4) Vel=100 Ch=1 (Channel: 1)",
+        "2026-12-13 04:40:00.002 MIDI Clock - BPM: 120.0 (Channel: 0)",
+        "2026-12-13 04:40:00.003 CC 7 Value: 1 Ch=1 (Volume) (Channel: 1)",
+        "2026-12-13 04:40:00.004 MIDI Clock - BPM: 120.0 (Channel: 0)",
+        "2026-12-13 04:40:00.005 Active Sensing Message (Channel: 0)",
+        "2026-12-13 04:40:00.006 Note Off: 60 Velocity: 0 (Channel: 1)" };
+    juce::String text;
+    for (const auto& line : lines)
+        text << line << "\n";
+    ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+    display->loadLogContent();
+
+    auto& bar = display->getFilterBar();
+    bar.setState ("hide=Clock,Realtime;fold=0");
+    EXPECT_EQ (display->getShownRows(), (juce::StringArray { lines[0], lines[2], lines[5] }));
+    EXPECT_EQ (display->getHiddenCount(), 3);
+    EXPECT_EQ (display->getRows().size(), 6) << "filtering hides rows, it keeps every line";
+
+    append ("2026-12-13 04:40:00.007 MIDI Clock - BPM: 120.0 (Channel: 0)\n2026-12-13 04:40:00.008 Program Change: 3 (Channel: 1)\n");
+    display->loadLogContent();
+    EXPECT_EQ (display->getHiddenCount(), 4) << "new lines are filtered as they come";
+    EXPECT_EQ (display->getShownRows()[3], "2026-12-13 04:40:00.008 Program Change: 3 (Channel: 1)");
+
+    bar.setState ("hide=;fold=0");
+    EXPECT_EQ (display->getShownRows().size(), 8);
+    EXPECT_EQ (display->getHiddenCount(), 0);
+}
+
+TEST_F (LogModeTest, FoldingJoinsRunsOfTheSameTextAndADifferentRowEndsTheRun)
+{
+    juce::String text;
+    for (int i = 0; i < 24; ++i)
+        text << "2026-12-13 04:40:00." << juce::String (100 + i) << " MIDI Clock - BPM: 120.0 (Channel: 0)\n";
+    text << "2026-12-13 04:40:01.000 Note On: 60 (C4) Vel=100 Ch=1 (Channel: 1)\n";
+    text << "2026-12-13 04:40:01.100 MIDI Clock - BPM: 120.0 (Channel: 0)\n";
+    ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+    display->loadLogContent();
+
+    display->getFilterBar().setState ("hide=;fold=1");
+    const auto shown = display->getShownRows();
+    ASSERT_EQ (shown.size(), 3);
+    EXPECT_EQ (shown[0], "2026-12-13 04:40:00.123 MIDI Clock - BPM: 120.0 (Channel: 0)" + juce::String::fromUTF8 ("  \xc3\x97") + "24")
+    << "the latest time and the count";
+    EXPECT_TRUE (shown[1].contains ("Note On"));
+    EXPECT_FALSE (shown[2].contains (juce::String::fromUTF8 ("\xc3\x97")));
+
+    // The run's oldest lines fall out of the kept lines: the count follows.
+    display->setMaxLines (1000);
+    append (numberedLines (0, 984));
+    display->loadLogContent();
+    EXPECT_TRUE (display->getShownRows()[0].endsWith (juce::String::fromUTF8 ("\xc3\x97") + "14")) << display->getShownRows()[0];
+}
+
+TEST (LogFilterBarState, TheChoiceRoundTripsAndIgnoresUnknownNames)
+{
+    LogFilterBar bar;
+    EXPECT_TRUE (bar.showsEverything());
+    int changes = 0;
+    bar.onChange = [&]
+    {
+        ++changes;
+    };
+
+    bar.setState ("hide=Clock,Realtime,Nonsense;fold=1");
+    EXPECT_EQ (changes, 1);
+    EXPECT_FALSE (bar.isShown (MidiLogger::LineKind::clock));
+    EXPECT_FALSE (bar.isShown (MidiLogger::LineKind::realtime));
+    EXPECT_TRUE (bar.isShown (MidiLogger::LineKind::notes));
+    EXPECT_TRUE (bar.isFolding());
+    EXPECT_EQ (bar.getState(), "hide=Clock,Realtime;fold=1");
+
+    LogFilterBar other;
+    other.setState (bar.getState());
+    EXPECT_EQ (other.getState(), bar.getState());
+}
+} // namespace
+} // namespace Corvane
