@@ -580,7 +580,8 @@ void MainComponent::saveSettings()
     if (logModeDisplay != nullptr)
         savedLogFilters = logModeDisplay->getFilterBar().getState();
 
-    if (savedLogFilters.isNotEmpty())
+    // Written only when the list hides or folds something: the default needs no entry.
+    if (savedLogFilters.isNotEmpty() && savedLogFilters != LogFilterBar::defaultState)
         tree.setProperty ("logFilters", savedLogFilters, nullptr);
 
     const auto file = getSettingsFile();

@@ -28,6 +28,9 @@ public:
     juce::String getState() const;
     void setState (const juce::String& state);
 
+    /** The state of a fresh bar: everything shown, nothing folded. */
+    static constexpr const char* defaultState = "hide=;fold=0";
+
     /** Runs when a toggle changes. */
     std::function<void()> onChange;
 

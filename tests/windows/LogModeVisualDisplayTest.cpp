@@ -406,3 +406,14 @@ TEST (LogFilterBarState, TheChoiceRoundTripsAndIgnoresUnknownNames)
 }
 } // namespace
 } // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+TEST (LogFilterBarState, AFreshBarIsTheDefaultState)
+{
+    EXPECT_EQ (LogFilterBar().getState(), LogFilterBar::defaultState);
+}
+} // namespace
+} // namespace Corvane
