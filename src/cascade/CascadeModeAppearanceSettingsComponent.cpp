@@ -332,18 +332,13 @@ void CascadeModeAppearanceSettingsComponent::handleResetButton()
     if (cached == settingsCache.end())
         return;
 
-    const auto& from = cached->second;
-    workingSettings.fontSize = from.fontSize;
-    workingSettings.fadeRate = from.fadeRate;
-    workingSettings.enableFading = from.enableFading;
-
-    for (int i = 0; i < numSections; ++i)
-    {
-        colorField (workingSettings, i) = colorField (const_cast<DisplaySettings&> (from), i);
-        muteField (workingSettings, i) = muteField (const_cast<DisplaySettings&> (from), i);
-    }
-
-    workingSettings.displayClockAsBpm = from.displayClockAsBpm;
+    // The cascade's appearance group comes back; the log view's text fields are not this
+    // panel's to reset.
+    const auto logTextColor = workingSettings.logTextColor;
+    const auto logFontSize = workingSettings.logFontSize;
+    workingSettings.copyAppearanceFrom (cached->second);
+    workingSettings.logTextColor = logTextColor;
+    workingSettings.logFontSize = logFontSize;
     updateControls();
 }
 
