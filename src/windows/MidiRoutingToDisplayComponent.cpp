@@ -789,27 +789,31 @@ MidiRoutingToDisplayComponent::RoutingCell* MidiRoutingToDisplayComponent::findC
     return nullptr;
 }
 
+namespace
+{
+/** The first element of a panel list that belongs to the named window. */
+template <typename Element>
+Element* findForWindow (const juce::OwnedArray<Element>& elements, const juce::String& name)
+{
+    for (auto* element : elements)
+        if (element->windowName == name)
+            return element;
+    return nullptr;
+}
+} // namespace
+
 MidiRoutingToDisplayComponent::RGBSliders* MidiRoutingToDisplayComponent::findSliders (const juce::String& name) const
 {
-    for (auto* sliders : rgbSliders)
-        if (sliders->windowName == name)
-            return sliders;
-    return nullptr;
+    return findForWindow (rgbSliders, name);
 }
 
 MidiRoutingToDisplayComponent::ColorButton* MidiRoutingToDisplayComponent::findColorButton (const juce::String& name) const
 {
-    for (auto* colorButton : colorButtons)
-        if (colorButton->windowName == name)
-            return colorButton;
-    return nullptr;
+    return findForWindow (colorButtons, name);
 }
 
 MidiRoutingToDisplayComponent::WindowRemoveButton* MidiRoutingToDisplayComponent::findRemoveButton (const juce::String& name) const
 {
-    for (auto* remove : removeButtons)
-        if (remove->windowName == name)
-            return remove;
-    return nullptr;
+    return findForWindow (removeButtons, name);
 }
 } // namespace Corvane
