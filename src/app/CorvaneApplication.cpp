@@ -17,6 +17,9 @@ CorvaneApplication::MainWindow::MainWindow (const juce::String& name, std::uniqu
     auto* content = new MainComponent (std::move (devices));
     setContentOwned (content, true);
 
+    // The frame and its menu bar draw in the content's theme.
+    setLookAndFeel (&content->getLookAndFeel());
+
 #if ! JUCE_MAC
     // No global menu bar on this platform: the window carries the menus itself.
     setMenuBar (content);
@@ -36,6 +39,7 @@ CorvaneApplication::MainWindow::~MainWindow()
 {
     // The menu bar listens to the model, which is the content: detach it first.
     setMenuBar (nullptr);
+    setLookAndFeel (nullptr); // owned by the content
     clearContentComponent();
 }
 

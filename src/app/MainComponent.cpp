@@ -73,6 +73,13 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     loadSettings();
 
+    // The theme the user chose last time; a theme file's name works as well as a built-in one.
+    if (const auto builtIn = Theme::createBuiltIn (savedThemeName))
+        themeManager.applyTheme (*builtIn);
+    else if (savedThemeName.isNotEmpty())
+        themeManager.loadThemeFromFile (savedThemeName);
+    themeManager.addChangeListener (this);
+
     // Colours, mutes and positions come back as the user left them.
     displaySettingsFile = std::make_unique<DisplaySettingsFile> (settingsManager, DisplaySettingsFile::defaultFile());
     displaySettingsFile->load();
@@ -126,6 +133,7 @@ MainComponent::~MainComponent()
 
     // An open "Save File Location..." dialog goes with the component that asked for it.
     logFileChooser.reset();
+    themeManager.removeChangeListener (this);
 
     setLookAndFeel (nullptr);
 
@@ -548,6 +556,14 @@ void MainComponent::loadSettings()
 
     customLogFilePath = tree.getProperty ("customLogFilePath").toString();
     savedLogFilters = tree.getProperty ("logFilters").toString();
+    savedThemeName = tree.getProperty ("theme").toString();
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    // A theme chosen is kept at once, not only at a clean shutdown.
+    if (source == &themeManager)
+        saveSettings();
 }
 
 void MainComponent::saveSettings()
@@ -576,6 +592,8 @@ void MainComponent::saveSettings()
 
     if (customLogFilePath.isNotEmpty())
         tree.setProperty ("customLogFilePath", customLogFilePath, nullptr);
+
+    tree.setProperty ("theme", themeManager.getCurrentTheme().name, nullptr);
 
     if (logModeDisplay != nullptr)
         savedLogFilters = logModeDisplay->getFilterBar().getState();

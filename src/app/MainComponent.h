@@ -32,6 +32,7 @@ namespace Corvane
 class MainComponent final : public juce::Component
     , public juce::MenuBarModel
     , public DisplayWindowManager::MainWindowContent
+    , private juce::ChangeListener
 {
 public:
     enum class ViewMode
@@ -167,6 +168,7 @@ public:
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
 
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     struct PendingDispatch
     {
         juce::MidiMessage message;
@@ -192,6 +194,7 @@ private:
     std::unique_ptr<MidiDeviceList> deviceList;
     SavedAppearanceSettingsManager settingsManager;
     std::unique_ptr<DisplaySettingsFile> displaySettingsFile;
+    juce::String savedThemeName;
     ThemeManager themeManager;
     std::unique_ptr<ModernLookAndFeel> modernLookAndFeel;
     MidiEngine* midiEngine = nullptr;

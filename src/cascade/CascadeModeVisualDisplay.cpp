@@ -550,7 +550,7 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
 
         geometry.lookUp (entry);
         const auto x = geometry.anchorX * static_cast<float> (width) + entry.offsetX;
-        const auto y = geometry.anchorY * static_cast<float> (height) + entry.offsetY;
+        const auto y = anchorLineY (geometry.anchorY, geometry.fontSize, height) + entry.offsetY;
 
         if (useVisibilityCulling)
         {
@@ -567,7 +567,9 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
         }
 
         g.setColour (entry.color.withAlpha (entry.alpha));
-        g.drawText (entry.text, static_cast<int> (x), static_cast<int> (y), width, 30, juce::Justification::centredLeft, false);
+        // The text is centred on its line: the box reaches half its height above and below.
+        g.drawText (entry.text, static_cast<int> (x), static_cast<int> (y) - textBoxHeight / 2, width, textBoxHeight,
+        juce::Justification::centredLeft, false);
         ++rendered;
     }
 
@@ -585,6 +587,13 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
                            + " | Frame: " + juce::String (lastFrameTimeMs) + "ms";
         g.drawText (stats, 10, height - 20, width - 20, 20, juce::Justification::bottomLeft, true);
     }
+}
+
+float CascadeModeVisualDisplay::anchorLineY (float anchorY, float fontSize, int height) noexcept
+{
+    const auto h = static_cast<float> (height);
+    const auto half = juce::jmin (fontSize * 0.6f, h * 0.5f); // ascent and descent of a plain font
+    return juce::jlimit (half, h - half, anchorY * h);
 }
 
 void CascadeModeVisualDisplay::resized()

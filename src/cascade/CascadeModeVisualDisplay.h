@@ -94,6 +94,13 @@ public:
         fetched it from the traffic log. */
     static juce::String& lastKnownTempoText();
 
+    /** Height of the box a line's text is centred in. */
+    static constexpr int textBoxHeight = 30;
+
+    /** Where the newest line of a device sits: its anchor, moved just enough that a line of
+        this font size lies wholly inside a view of this height. */
+    static float anchorLineY (float anchorY, float fontSize, int height) noexcept;
+
     juce::uint32 lastFrameTimeMs = 0;
     int maxRenderMessages = 200;
     int maxVisibleMessages = 200;

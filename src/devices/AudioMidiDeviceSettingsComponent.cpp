@@ -14,20 +14,21 @@ MidiDeviceList* devices)
 {
     themeManager.addChangeListener (this);
 
-    deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioDeviceManager, 0, 2, 0, 2, true, false, false, false);
+    // MIDI inputs only: a monitor plays no audio, so no audio channels, output or test tone.
+    deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioDeviceManager, 0, 0, 0, 0, true, false, false, true);
     applyModernLookAndFeel (*deviceSelector);
 
     addAndMakeVisible (*deviceSelector);
     addAndMakeVisible (themeLabel);
     addAndMakeVisible (themeSelector);
+    themeSelector.setTitle ("Theme");
 
     themeSelector.addItem ("Light", 1);
     themeSelector.addItem ("Dark", 2);
     themeSelector.addItem ("Forest", 3);
     themeSelector.addItem ("System", 4);
-    themeSelector.setSelectedId (4, juce::dontSendNotification);
+    showCurrentTheme();
 
-    themeManager.applyTheme (Theme::createSystem());
     themeSelector.onChange = [this]
     {
         handleThemeSelection();
@@ -105,16 +106,26 @@ void AudioMidiDeviceSettingsComponent::triggerActivityForDevice (const juce::Str
     }
 }
 
+void AudioMidiDeviceSettingsComponent::showCurrentTheme()
+{
+    // The selector shows the theme in force; one it does not list (a theme file) by its name.
+    const auto& name = themeManager.getCurrentTheme().name;
+    for (int i = 0; i < themeSelector.getNumItems(); ++i)
+    {
+        if (themeSelector.getItemText (i) == name)
+        {
+            themeSelector.setSelectedId (themeSelector.getItemId (i), juce::dontSendNotification);
+            return;
+        }
+    }
+
+    themeSelector.setText (name, juce::dontSendNotification);
+}
+
 void AudioMidiDeviceSettingsComponent::handleThemeSelection()
 {
-    switch (themeSelector.getSelectedId())
-    {
-        case 1: themeManager.applyTheme (Theme::createLight()); break;
-        case 2: themeManager.applyTheme (Theme::createDark()); break;
-        case 3: themeManager.applyTheme (Theme::createForest()); break;
-        case 4: themeManager.applyTheme (Theme::createSystem()); break;
-        default: break;
-    }
+    if (const auto theme = Theme::createBuiltIn (themeSelector.getText()))
+        themeManager.applyTheme (*theme);
 }
 
 void AudioMidiDeviceSettingsComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -127,6 +138,8 @@ void AudioMidiDeviceSettingsComponent::changeListenerCallback (juce::ChangeBroad
 
     if (source == &themeManager)
     {
+        showCurrentTheme();
+
         if (auto* lf = dynamic_cast<ModernLookAndFeel*> (&getLookAndFeel()))
         {
             deviceSelector->setLookAndFeel (lf);

@@ -30,6 +30,8 @@ public:
     void updateMidiChannelSelectors();
     void triggerActivityForDevice (const juce::String& deviceName);
     void handleThemeSelection();
+    /** Shows the theme in force in the selector, without applying anything. */
+    void showCurrentTheme();
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void paint (juce::Graphics& g) override;

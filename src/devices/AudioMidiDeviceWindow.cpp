@@ -2,6 +2,15 @@
 
 namespace Corvane
 {
+namespace
+{
+/** The panel's viewport, filled with the panel's background where the panel ends. */
+struct PanelViewport final : juce::Viewport
+{
+    void paint (juce::Graphics& g) override { g.fillAll (ModernLookAndFeel::roleOf (*this, &Theme::background)); }
+};
+} // namespace
+
 AudioMidiDeviceWindow::AudioMidiDeviceWindow (const juce::String& title, juce::AudioDeviceManager& adm, ThemeManager& tm,
 MidiDeviceList* devices)
     : juce::DialogWindow (title, tm.getCurrentTheme().background, true, true, 1.0f)
@@ -11,7 +20,7 @@ MidiDeviceList* devices)
     setLookAndFeel (lookAndFeel.get());
     themeManager.addChangeListener (this);
 
-    auto ownedViewport = std::make_unique<juce::Viewport>();
+    auto ownedViewport = std::make_unique<PanelViewport>();
     viewport = ownedViewport.get();
 
     // Built once the window's look-and-feel is set, so the panel and its rows inherit it.
@@ -20,8 +29,8 @@ MidiDeviceList* devices)
     panel = ownedPanel.get();
     panel->setLookAndFeel (lookAndFeel.get());
     viewport->setViewedComponent (ownedPanel.release(), true);
-    viewport->setScrollBarsShown (true, true);
-    viewport->setOpaque (false);
+    viewport->setScrollBarsShown (true, false);
+    viewport->setOpaque (true);
     viewport->setSize (550, 400);
     setContentOwned (ownedViewport.release(), true);
 
@@ -34,7 +43,9 @@ MidiDeviceList* devices)
     setResizeLimits (500, 300, maxW, maxH);
 
     centreWithSize (550, 400);
-    panel->setSize (viewport->getWidth(), panel->getHeight());
+    viewport->addComponentListener (this);
+    panel->addComponentListener (this);
+    fitPanelToViewport();
     setResizable (true, true);
     setVisible (true);
     setAlwaysOnTop (true);
@@ -43,6 +54,10 @@ MidiDeviceList* devices)
 AudioMidiDeviceWindow::~AudioMidiDeviceWindow()
 {
     themeManager.removeChangeListener (this);
+    if (viewport != nullptr)
+        viewport->removeComponentListener (this);
+    if (panel != nullptr)
+        panel->removeComponentListener (this);
 
     // The content goes first: its components use the look-and-feel deleted below.
     if (panel != nullptr)
@@ -52,6 +67,21 @@ AudioMidiDeviceWindow::~AudioMidiDeviceWindow()
     clearContentComponent();
     setLookAndFeel (nullptr);
     lookAndFeel.reset();
+}
+
+void AudioMidiDeviceWindow::fitPanelToViewport()
+{
+    const auto needsVerticalBar = panel->getHeight() > viewport->getHeight();
+    const auto width = viewport->getWidth() - (needsVerticalBar ? viewport->getScrollBarThickness() : 0);
+
+    if (width > 0 && width != panel->getWidth())
+        panel->setSize (width, panel->getHeight());
+}
+
+void AudioMidiDeviceWindow::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        fitPanelToViewport();
 }
 
 void AudioMidiDeviceWindow::closeButtonPressed()

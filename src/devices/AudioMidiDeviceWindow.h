@@ -9,6 +9,7 @@ namespace Corvane
     current theme, always on top. */
 class AudioMidiDeviceWindow final : public juce::DialogWindow
     , public juce::ChangeListener
+    , private juce::ComponentListener
 {
 public:
     AudioMidiDeviceWindow (const juce::String& title, juce::AudioDeviceManager& audioDeviceManager, ThemeManager& themeManager,
@@ -25,6 +26,11 @@ public:
     juce::Viewport& getViewport() const noexcept { return *viewport; }
 
 private:
+    /** The panel takes the viewport's visible width (less the vertical scrollbar when its height
+        needs one), so it never scrolls sideways. */
+    void fitPanelToViewport();
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
     std::unique_ptr<ModernLookAndFeel> lookAndFeel;
     ThemeManager& themeManager;
     juce::Viewport* viewport = nullptr; // owned by the window as its content

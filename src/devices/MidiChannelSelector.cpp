@@ -1,5 +1,6 @@
 #include "devices/MidiChannelSelector.h"
 
+#include "theme/ColourContrast.h"
 #include "theme/ModernLookAndFeel.h"
 
 namespace Corvane
@@ -9,8 +10,8 @@ MidiChannelSelector::MidiChannelSelector (const juce::String& name)
 {
     deviceLabel.setText (deviceName, juce::dontSendNotification);
     deviceLabel.setFont (ModernLookAndFeel::Typography::heading3());
-    deviceLabel.setColour (juce::Label::textColourId, ModernLookAndFeel::Colors::textSecondary);
     addAndMakeVisible (deviceLabel);
+    lookAndFeelChanged();
 
     for (int i = 0; i < 16; ++i)
     {
@@ -30,6 +31,14 @@ void MidiChannelSelector::showChannelEnabled (int index, bool enabled)
 {
     if (juce::isPositiveAndBelow (index, channelButtons.size()))
         channelButtons[index]->setToggleState (enabled, juce::dontSendNotification);
+}
+
+void MidiChannelSelector::lookAndFeelChanged()
+{
+    // The device's name in the theme's secondary text colour, readable on the settings panel.
+    deviceLabel.setColour (juce::Label::textColourId,
+    ColourContrast::ensure (ModernLookAndFeel::roleOf (*this, &Theme::textSecondary), { ModernLookAndFeel::roleOf (*this, &Theme::background) },
+    ColourContrast::text));
 }
 
 void MidiChannelSelector::resized()

@@ -22,8 +22,11 @@ public:
     /** Sets a button without telling anyone: for showing a state kept elsewhere. */
     void showChannelEnabled (int index, bool enabled);
 
+    const juce::Label& getDeviceLabel() const noexcept { return deviceLabel; }
+
     void paint (juce::Graphics&) override {}
     void resized() override;
+    void lookAndFeelChanged() override;
 
 private:
     juce::String deviceName;

@@ -1,5 +1,6 @@
 #include "theme/ModernButton.h"
 
+#include "theme/ColourContrast.h"
 #include "theme/ModernLookAndFeel.h"
 
 namespace Corvane
@@ -41,26 +42,27 @@ int ModernButton::getRecommendedHeight() const
     return 40;
 }
 
-void ModernButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+std::pair<juce::Colour, juce::Colour> ModernButton::getColours() const
 {
-    using Colors = ModernLookAndFeel::Colors;
-    juce::Colour fill, text;
+    const auto accent = ModernLookAndFeel::roleOf (*this, &Theme::accent);
+    const auto panel = ModernLookAndFeel::roleOf (*this, &Theme::panelBackground);
 
     switch (variant)
     {
         case Variant::Filled:
-            fill = Colors::accent;
-            text = Colors::textPrimary;
-            break;
+            return { accent, ColourContrast::ensure (ModernLookAndFeel::roleOf (*this, &Theme::textOnAccent), { accent }, ColourContrast::text) };
         case Variant::Outlined:
-            fill = juce::Colours::transparentBlack;
-            text = Colors::accent;
-            break;
+            return { juce::Colours::transparentBlack, ColourContrast::ensure (accent, { panel }, ColourContrast::text) };
         case Variant::TextOnly:
-            fill = juce::Colours::transparentBlack;
-            text = Colors::textSecondary;
             break;
     }
+
+    return { juce::Colours::transparentBlack, ColourContrast::ensure (ModernLookAndFeel::roleOf (*this, &Theme::textSecondary), { panel }, ColourContrast::text) };
+}
+
+void ModernButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto [fill, text] = getColours();
 
     if (down)
         fill = fill.darker (0.1f);
@@ -76,7 +78,7 @@ void ModernButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
         if (variant == Variant::Outlined)
         {
-            g.setColour (Colors::accent);
+            g.setColour (text);
             g.drawRoundedRectangle (area, 8.0f, 1.0f);
         }
     }

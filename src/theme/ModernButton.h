@@ -4,7 +4,7 @@
 
 namespace Corvane
 {
-/** A text button in one of three variants and sizes, in the built-in palette. */
+/** A text button in one of three variants and sizes, coloured from the theme it is drawn in. */
 class ModernButton final : public juce::TextButton
 {
 public:
@@ -34,6 +34,10 @@ public:
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     void updateColors() {}
+
+    /** The fill (transparent when not filled) and text colours of a resting button; the text
+        is readable on the fill, or on the panel behind when there is none. */
+    std::pair<juce::Colour, juce::Colour> getColours() const;
 
 private:
     Variant variant;

@@ -4,7 +4,7 @@
 
 namespace Corvane
 {
-/** A label in one of six text styles of the built-in palette. */
+/** A label in one of six text styles, coloured from the theme it is drawn in. */
 class ModernLabel final : public juce::Label
 {
 public:
@@ -24,8 +24,13 @@ public:
     Style getStyle() const noexcept { return style; }
     void updateFont();
 
+    void lookAndFeelChanged() override;
+
 private:
+    juce::Colour styleColour() const;
+
     Style style;
+    juce::Colour appliedColour; // the style's colour last set; a colour set by hand differs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModernLabel)
 };

@@ -1,5 +1,6 @@
 #include "theme/ModernLookAndFeel.h"
 
+#include "theme/ColourContrast.h"
 #include "theme/FontFactory.h"
 
 namespace Corvane
@@ -17,23 +18,41 @@ struct ColourEntry
     int colourId;
     juce::Colour Theme::*builtIn;
     juce::Colour Theme::*fromTheme; // null: keeps its built-in value whatever the theme
+
+    // What the colour is drawn on, when a theme's pair may be too faint to read: the colour is
+    // then moved just far enough to reach the minimum contrast against both.
+    juce::Colour Theme::*drawnOn = nullptr;
+    juce::Colour Theme::*alsoDrawnOn = nullptr;
+    float minimumContrast = 0.0f;
+
+    juce::Colour valueIn (const Theme& theme, juce::Colour Theme::*member) const
+    {
+        const auto colour = theme.*member;
+        if (drawnOn == nullptr)
+            return colour;
+
+        return ColourContrast::ensure (colour, { theme.*drawnOn, theme.*(alsoDrawnOn != nullptr ? alsoDrawnOn : drawnOn) }, minimumContrast);
+    }
 };
+
+constexpr auto textContrast = ColourContrast::text;
+constexpr auto indicatorContrast = ColourContrast::indicator;
 
 const ColourEntry colourTable[] = {
     { juce::TextButton::buttonColourId, &Theme::accent, &Theme::accent },
     { juce::TextButton::buttonOnColourId, &Theme::accentPressed, &Theme::accentPressed },
-    { juce::TextButton::textColourOffId, &Theme::textOnAccent, &Theme::textOnAccent },
-    { juce::TextButton::textColourOnId, &Theme::textOnAccent, &Theme::textOnAccent },
+    { juce::TextButton::textColourOffId, &Theme::textOnAccent, &Theme::textOnAccent, &Theme::accent, nullptr, textContrast },
+    { juce::TextButton::textColourOnId, &Theme::textOnAccent, &Theme::textOnAccent, &Theme::accentPressed, nullptr, textContrast },
     { juce::TextEditor::backgroundColourId, &Theme::surface, &Theme::surface },
     { juce::TextEditor::textColourId, &Theme::textPrimary, &Theme::textPrimary },
     { juce::TextEditor::highlightColourId, &Theme::listSelection, &Theme::accent },
-    { juce::TextEditor::highlightedTextColourId, &Theme::textPrimary, &Theme::textOnAccent },
+    { juce::TextEditor::highlightedTextColourId, &Theme::textPrimary, &Theme::textOnAccent, &Theme::accent, nullptr, textContrast },
     { juce::TextEditor::outlineColourId, &Theme::border, &Theme::border },
     { juce::TextEditor::focusedOutlineColourId, &Theme::borderFocus, &Theme::borderFocus },
     { juce::TextEditor::shadowColourId, &Theme::shadow, nullptr },
     { juce::Label::textColourId, &Theme::textPrimary, &Theme::textPrimary },
     { juce::ScrollBar::backgroundColourId, &Theme::surface, nullptr },
-    { juce::ScrollBar::thumbColourId, &Theme::scrollbar, nullptr },
+    { juce::ScrollBar::thumbColourId, &Theme::scrollbar, &Theme::scrollbar, &Theme::listBackground, &Theme::background, indicatorContrast },
     { juce::ScrollBar::trackColourId, &Theme::surface, nullptr },
     { juce::TreeView::backgroundColourId, &Theme::listBackground, &Theme::listBackground },
     { juce::TreeView::linesColourId, &Theme::border, &Theme::border },
@@ -42,7 +61,7 @@ const ColourEntry colourTable[] = {
     { juce::PopupMenu::textColourId, &Theme::textPrimary, &Theme::textPrimary },
     { juce::PopupMenu::headerTextColourId, &Theme::textSecondary, &Theme::textSecondary },
     { juce::PopupMenu::backgroundColourId, &Theme::panelBackground, &Theme::panelBackground },
-    { juce::PopupMenu::highlightedTextColourId, &Theme::panelBackground, &Theme::panelBackground },
+    { juce::PopupMenu::highlightedTextColourId, &Theme::panelBackground, &Theme::textOnAccent, &Theme::accent, nullptr, textContrast },
     { juce::PopupMenu::highlightedBackgroundColourId, &Theme::listSelection, &Theme::accent },
     { juce::ComboBox::textColourId, &Theme::textPrimary, &Theme::textPrimary },
     { juce::ComboBox::backgroundColourId, &Theme::surface, &Theme::surface },
@@ -58,13 +77,13 @@ const ColourEntry colourTable[] = {
     { juce::Slider::textBoxBackgroundColourId, &Theme::surface, &Theme::surface },
     { juce::Slider::textBoxHighlightColourId, &Theme::listSelection, nullptr },
     { juce::Slider::textBoxOutlineColourId, &Theme::border, &Theme::border },
-    { juce::AlertWindow::backgroundColourId, &Theme::surfaceElevated, nullptr },
-    { juce::AlertWindow::textColourId, &Theme::textPrimary, nullptr },
+    { juce::AlertWindow::backgroundColourId, &Theme::surfaceElevated, &Theme::surfaceElevated },
+    { juce::AlertWindow::textColourId, &Theme::textPrimary, &Theme::textPrimary },
     { juce::AlertWindow::outlineColourId, &Theme::border, nullptr },
     { juce::ProgressBar::backgroundColourId, &Theme::surface, nullptr },
     { juce::ProgressBar::foregroundColourId, &Theme::accent, nullptr },
-    { juce::TooltipWindow::backgroundColourId, &Theme::tooltip, nullptr },
-    { juce::TooltipWindow::textColourId, &Theme::textPrimary, nullptr },
+    { juce::TooltipWindow::backgroundColourId, &Theme::tooltip, &Theme::tooltip },
+    { juce::TooltipWindow::textColourId, &Theme::textPrimary, &Theme::textPrimary },
     { juce::TooltipWindow::outlineColourId, &Theme::border, nullptr },
     { juce::ListBox::backgroundColourId, &Theme::listBackground, &Theme::listBackground },
     { juce::ListBox::outlineColourId, &Theme::border, &Theme::border },
@@ -79,8 +98,8 @@ const ColourEntry colourTable[] = {
     { juce::TabbedComponent::outlineColourId, &Theme::border, nullptr },
     { juce::TabbedButtonBar::tabOutlineColourId, &Theme::border, nullptr },
     { juce::TabbedButtonBar::tabTextColourId, &Theme::textSecondary, &Theme::textSecondary },
-    { juce::TabbedButtonBar::frontTextColourId, &Theme::textPrimary, nullptr },
-    { juce::ToggleButton::textColourId, &Theme::textPrimary, nullptr },
+    { juce::TabbedButtonBar::frontTextColourId, &Theme::textPrimary, &Theme::textPrimary },
+    { juce::ToggleButton::textColourId, &Theme::textPrimary, &Theme::textPrimary },
     { juce::ToggleButton::tickColourId, &Theme::accent, nullptr },
     { juce::ToggleButton::tickDisabledColourId, &Theme::textTertiary, &Theme::textTertiary },
     { juce::ColourSelector::backgroundColourId, &Theme::panelBackground, &Theme::panelBackground },
@@ -145,7 +164,7 @@ void ModernLookAndFeel::setupDefaultColors()
 {
     const auto& builtIn = builtInTheme();
     for (const auto& entry : colourTable)
-        setColour (entry.colourId, builtIn.*entry.builtIn);
+        setColour (entry.colourId, entry.valueIn (builtIn, entry.builtIn));
 }
 
 void ModernLookAndFeel::updateColorsFromTheme()
@@ -156,7 +175,7 @@ void ModernLookAndFeel::updateColorsFromTheme()
     const auto& theme = themeManager->getCurrentTheme();
     for (const auto& entry : colourTable)
         if (entry.fromTheme != nullptr)
-            setColour (entry.colourId, theme.*entry.fromTheme);
+            setColour (entry.colourId, entry.valueIn (theme, entry.fromTheme));
 
     // Later, and only while this look-and-feel still exists.
     juce::MessageManager::callAsync ([weak = juce::WeakReference<juce::LookAndFeel> (this)]
@@ -180,6 +199,14 @@ void ModernLookAndFeel::updateColorsFromTheme()
 juce::Colour ModernLookAndFeel::getThemeColour (const std::function<juce::Colour (const Theme&)>& selector, juce::Colour fallback) const
 {
     return themeManager != nullptr ? selector (themeManager->getCurrentTheme()) : fallback;
+}
+
+juce::Colour ModernLookAndFeel::roleOf (const juce::Component& component, juce::Colour Theme::*member)
+{
+    if (auto* modern = dynamic_cast<ModernLookAndFeel*> (&component.getLookAndFeel()))
+        return modern->role (member);
+
+    return builtInTheme().*member;
 }
 
 juce::Colour ModernLookAndFeel::role (juce::Colour Theme::*member) const
@@ -229,6 +256,10 @@ void ModernLookAndFeel::refreshColourSelectorsInComponent (juce::Component* comp
         selector->repaint();
     }
 
+    // A text editor keeps the colour its text was typed in: recolour what it holds.
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (component); editor != nullptr && &editor->getLookAndFeel() == this)
+        editor->applyColourToAllText (editor->findColour (juce::TextEditor::textColourId), true);
+
     for (auto* child : component->getChildren())
         refreshColourSelectorsInComponent (child);
 }
@@ -268,7 +299,12 @@ void ModernLookAndFeel::drawSeparator (juce::Graphics& g, juce::Rectangle<int> b
 
 juce::Font ModernLookAndFeel::getTextButtonFont (juce::TextButton&, int) { return Typography::body(); }
 juce::Font ModernLookAndFeel::getComboBoxFont (juce::ComboBox&) { return Typography::body(); }
-juce::Font ModernLookAndFeel::getLabelFont (juce::Label&) { return Typography::body(); }
+juce::Font ModernLookAndFeel::getLabelFont (juce::Label& label)
+{
+    // A label that was given a font keeps it; one still on the framework's default gets the body font.
+    static const juce::Font frameworkDefault (15.0f);
+    return label.getFont() == frameworkDefault ? Typography::body() : label.getFont();
+}
 
 void ModernLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
 bool highlighted, bool down)
@@ -325,7 +361,7 @@ void ModernLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, i
 }
 
 void ModernLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-bool isHighlighted, bool, bool, const juce::String& text,
+bool isHighlighted, bool isTicked, bool, const juce::String& text,
 const juce::String& shortcutKeyText, const juce::Drawable*, const juce::Colour* textColour)
 {
     if (isSeparator)
@@ -337,22 +373,40 @@ const juce::String& shortcutKeyText, const juce::Drawable*, const juce::Colour* 
         return;
     }
 
+    const auto fill = role (&Theme::accent);
+
     if (isActive && isHighlighted)
     {
-        g.setColour (role (&Theme::accent));
+        g.setColour (fill);
         g.fillRoundedRectangle (shrunk (area.toFloat(), 4.0f), 4.0f);
     }
 
+    juce::Colour ink;
     if (isHighlighted)
-        g.setColour (getThemeColour ([] (const Theme& t)
-        {
+        ink = ColourContrast::ensure (getThemeColour ([] (const Theme& t)
+                                      {
             return t.textOnAccent;
         },
-        Colors::textPrimary));
+                                      Colors::textPrimary),
+        { isActive ? fill : role (&Theme::panelBackground) }, ColourContrast::text);
     else if (textColour != nullptr)
-        g.setColour (*textColour);
+        ink = *textColour;
     else
-        g.setColour (role (&Theme::textPrimary));
+        ink = role (isActive ? &Theme::textPrimary : &Theme::textTertiary);
+
+    g.setColour (ink);
+
+    // A ticked item (the current view) shows its tick in the left margin.
+    if (isTicked)
+    {
+        const auto box = juce::Rectangle<float> (4.0f, static_cast<float> (area.getHeight()) * 0.5f - 5.0f, 10.0f, 10.0f)
+                         .translated (static_cast<float> (area.getX()), static_cast<float> (area.getY()));
+        juce::Path tick;
+        tick.startNewSubPath (box.getX(), box.getCentreY());
+        tick.lineTo (box.getX() + 3.5f, box.getBottom());
+        tick.lineTo (box.getRight(), box.getY());
+        g.strokePath (tick, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
 
     const juce::Rectangle<int> textArea (area.getX() + 16, area.getY(), juce::jmax (0, area.getWidth() - 32), area.getHeight());
     g.setFont (Typography::body());
@@ -360,10 +414,44 @@ const juce::String& shortcutKeyText, const juce::Drawable*, const juce::Colour* 
 
     if (shortcutKeyText.isNotEmpty())
     {
-        g.setColour (role (&Theme::textSecondary));
+        g.setColour (isHighlighted ? ink : role (&Theme::textSecondary));
         g.setFont (Typography::bodySmall());
         g.drawText (shortcutKeyText, textArea, juce::Justification::centredRight, true);
     }
+}
+
+juce::Font ModernLookAndFeel::getPopupMenuFont() { return Typography::body(); }
+
+void ModernLookAndFeel::drawMenuBarBackground (juce::Graphics& g, int width, int height, bool, juce::MenuBarComponent&)
+{
+    g.fillAll (role (&Theme::headerBackground));
+    g.setColour (role (&Theme::border));
+    g.fillRect (0, height - 1, width, 1);
+}
+
+juce::Font ModernLookAndFeel::getMenuBarFont (juce::MenuBarComponent&, int, const juce::String&) { return Typography::body(); }
+
+void ModernLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height, int, const juce::String& itemText,
+bool isMouseOverItem, bool isMenuOpen, bool, juce::MenuBarComponent& menuBar)
+{
+    const auto background = role (&Theme::headerBackground);
+    auto ink = role (&Theme::textPrimary);
+
+    if (isMenuOpen || isMouseOverItem)
+    {
+        const auto fill = role (&Theme::accent);
+        g.setColour (fill);
+        g.fillRoundedRectangle (shrunk (juce::Rectangle<int> (width, height).toFloat(), 2.0f), 4.0f);
+        ink = ColourContrast::ensure (role (&Theme::textOnAccent), { fill }, ColourContrast::text);
+    }
+    else if (! menuBar.isEnabled())
+    {
+        ink = ColourContrast::ensure (role (&Theme::textTertiary), { background }, ColourContrast::text);
+    }
+
+    g.setColour (ink);
+    g.setFont (getMenuBarFont (menuBar, 0, itemText));
+    g.drawFittedText (itemText, 0, 0, width, height, juce::Justification::centred, 1);
 }
 
 void ModernLookAndFeel::drawLinearSlider (juce::Graphics& g, int xi, int yi, int wi, int hi, float pos, float, float,

@@ -52,12 +52,18 @@ public:
     /** The selected role of the current theme, or the fallback without a theme manager. */
     juce::Colour getThemeColour (const std::function<juce::Colour (const Theme&)>& selector, juce::Colour fallback) const;
 
+    /** A role of the theme the component is drawn in: its look-and-feel's current theme, or the
+        built-in palette when it is not drawn by a ModernLookAndFeel. */
+    static juce::Colour roleOf (const juce::Component& component, juce::Colour Theme::*member);
+
     void applyToColourSelector (juce::ColourSelector& selector);
 
     /** A panel's colour selector: colour at the top, sliders and colour space (and alpha when
         asked), edge gap 4, colour-space gap 7, titled for screen readers and the replay tool,
         in the panel's theme when the panel draws with a ModernLookAndFeel. */
     static std::unique_ptr<juce::ColourSelector> createColourSelector (juce::Component& panel, bool withAlpha, const juce::String& title);
+    /** Gives the colour selectors under the component this theme's colours, and recolours the
+        text already in the text editors drawn by this look-and-feel. */
     void refreshColourSelectorsInComponent (juce::Component* component);
 
     void drawCard (juce::Graphics& g, juce::Rectangle<int> bounds, bool elevated, float cornerRadius);
@@ -77,6 +83,11 @@ public:
     bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
     const juce::String& shortcutKeyText, const juce::Drawable* icon,
     const juce::Colour* textColour) override;
+    juce::Font getPopupMenuFont() override;
+    void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar, juce::MenuBarComponent&) override;
+    juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    void drawMenuBarItem (juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
+    bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
     float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,

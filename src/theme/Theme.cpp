@@ -49,6 +49,21 @@ Theme Theme::createSystem()
     return t;
 }
 
+std::optional<Theme> Theme::createBuiltIn (const juce::String& name)
+{
+    if (name == "Light")
+        return createLight();
+    if (name == "Dark")
+        return createDark();
+    if (name == "Forest")
+        return createForest();
+    if (name == "System")
+        return createSystem();
+    if (name == Theme().name)
+        return Theme();
+    return std::nullopt;
+}
+
 const juce::StringArray& Theme::getRoleNames()
 {
     static const juce::StringArray names {

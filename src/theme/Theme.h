@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
+
 namespace Corvane
 {
 /** A colour theme: a name and 44 colour roles. A default-constructed theme is "Default Dark". */
@@ -17,6 +19,10 @@ struct Theme final
     static Theme createForest();
     /** "Dark" or "Light" colours by the desktop's dark mode at this moment, named "System". */
     static Theme createSystem();
+
+    /** The built-in theme of that name ("Light", "Dark", "Forest", "System", "Default Dark"),
+        or nothing. */
+    static std::optional<Theme> createBuiltIn (const juce::String& name);
 
     /** A "Theme" element: the name, then one attribute per role in role order. */
     std::unique_ptr<juce::XmlElement> toXml() const;

@@ -24,10 +24,12 @@ LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, 
     listBox.setColour (juce::ListBox::backgroundColourId, settingsManager.getSettings ("MAIN").logBackgroundColor);
     repaint();
     updateAppearanceFromSettings();
+    listBox.getVerticalScrollBar().addListener (this);
 }
 
 LogModeVisualDisplay::~LogModeVisualDisplay()
 {
+    listBox.getVerticalScrollBar().removeListener (this);
     stopTimer();
     settingsManager.removeChangeListener (this);
     settingsManager.unregisterLogModeDisplay (this);
@@ -92,8 +94,25 @@ void LogModeVisualDisplay::paint (juce::Graphics& g)
     g.fillAll (windowBackground());
 }
 
+juce::Rectangle<int> LogModeVisualDisplay::getPausedMarkerBounds() const
+{
+    return listBox.getBounds().removeFromBottom (28).reduced (8, 3);
+}
+
 void LogModeVisualDisplay::paintOverChildren (juce::Graphics& g)
 {
+    if (! following)
+    {
+        // A bar across the bottom of the list, in the window's colours turned round.
+        const auto area = getPausedMarkerBounds();
+        const auto ink = windowBackground().contrasting (0.8f);
+        g.setColour (ink.withAlpha (0.9f));
+        g.fillRoundedRectangle (area.toFloat(), 4.0f);
+        g.setColour (ink.contrasting (1.0f));
+        g.setFont (FontFactory::make (13.0f));
+        g.drawFittedText (pausedMarkerText, area.reduced (8, 0), juce::Justification::centred, 1);
+    }
+
     if (emptyText.isEmpty() || ! getRows().isEmpty())
         return;
 
@@ -288,8 +307,38 @@ void LogModeVisualDisplay::scrollToLastRowIfWanted (bool rowsAdded)
 {
     const auto rows = getNumRows();
 
-    if (autoScroll && rowsAdded && rows > 0)
+    if (autoScroll && following && rowsAdded && rows > 0)
+    {
         listBox.scrollToEnsureRowIsOnscreen (rows - 1);
+        followedStart = listBox.getVerticalScrollBar().getCurrentRangeStart();
+    }
+}
+
+bool LogModeVisualDisplay::isScrolledToBottom() const
+{
+    const auto& bar = listBox.getVerticalScrollBar();
+    return bar.getCurrentRange().getEnd() >= bar.getMaximumRangeLimit() - 1.0;
+}
+
+void LogModeVisualDisplay::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    // Told after the fact (the scrollbar posts its news), so the position decides: at the
+    // bottom the list follows; moved up from where following last left it, the user scrolled.
+    auto nowFollowing = following;
+
+    if (isScrolledToBottom())
+        nowFollowing = true;
+    else if (newRangeStart < followedStart - 0.5)
+        nowFollowing = false;
+
+    if (nowFollowing)
+        followedStart = newRangeStart;
+
+    if (nowFollowing != following)
+    {
+        following = nowFollowing;
+        repaint (getPausedMarkerBounds());
+    }
 }
 
 void LogModeVisualDisplay::appendCompleteLines (const char* data, size_t size, juce::int64& consumed, bool& rowsAdded)

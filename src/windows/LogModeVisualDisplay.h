@@ -19,6 +19,7 @@ class LogModeVisualDisplay final : public juce::Component
     , public juce::ListBoxModel
     , public juce::Timer
     , public juce::ChangeListener
+    , private juce::ScrollBar::Listener
 {
 public:
     LogModeVisualDisplay (SavedAppearanceSettingsManager& settingsManager, MidiLogger& logger);
@@ -43,6 +44,12 @@ public:
     void clearLogDisplay();
     void setAutoScroll (bool shouldAutoScroll) noexcept { autoScroll = shouldAutoScroll; }
     bool isAutoScrolling() const noexcept { return autoScroll; }
+
+    /** False while the user has scrolled up from the newest row: new rows are added below
+        without moving the view, and a marker says so. Scrolling back to the bottom (or End)
+        follows again. */
+    bool isFollowing() const noexcept { return following; }
+    static constexpr const char* pausedMarkerText = "Following paused - scroll to the bottom or press End to resume";
     /** How many lines of the file the main list keeps (1,000 to 50,000). */
     void setMaxLines (int newMaximum);
     int getMaxLines() const noexcept { return maxLines; }
@@ -80,6 +87,10 @@ public:
     int getRefreshCount() const noexcept { return refreshCount; }
 
 private:
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+    bool isScrolledToBottom() const;
+    juce::Rectangle<int> getPausedMarkerBounds() const;
+
     void refreshList();
     void scrollToLastRowIfWanted (bool rowsAdded);
     void appendCompleteLines (const char* data, size_t size, juce::int64& consumed, bool& rowsAdded);
@@ -114,6 +125,8 @@ private:
     juce::Font font;
     int maxLines = 10000;
     bool autoScroll = true;
+    bool following = true;
+    double followedStart = 0.0; // where following last put the list
     SavedAppearanceSettingsManager& settingsManager;
     juce::Colour textColor;
     juce::String currentDevice;

@@ -113,6 +113,30 @@ TEST_F (SettingsFileTest, SavingWithNothingEnabledWritesAnEmptyListAndNoPath)
     EXPECT_EQ (xml->getNumChildElements(), 0);
 }
 
+TEST_F (SettingsFileTest, TheChosenThemeComesBackAtTheNextStart)
+{
+    startWith ({});
+    EXPECT_EQ (component->getThemeManager().getCurrentTheme().name, "System") << "a first start follows the desktop";
+
+    component->getThemeManager().applyTheme (Theme::createForest());
+    TestSupport::drainMessageLoop();
+    auto xml = juce::XmlDocument::parse (settingsFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("theme"), "Forest") << "written when chosen, before any shutdown";
+
+    xml = stopAndRead();
+    startWith ({});
+    EXPECT_EQ (component->getThemeManager().getCurrentTheme().name, "Forest");
+    EXPECT_EQ (component->getThemeManager().getCurrentTheme().accent, Theme::createForest().accent);
+
+    // A name that is neither built in nor a theme file leaves the desktop's theme.
+    component.reset();
+    xml->setAttribute ("theme", "No Such Theme");
+    ASSERT_TRUE (xml->writeTo (settingsFile()));
+    startWith ({});
+    EXPECT_EQ (component->getThemeManager().getCurrentTheme().name, "System");
+}
+
 TEST_F (SettingsFileTest, SavesEnabledInputsInListOrderAndKeepsAbsentOnes)
 {
     writeSettings (R"(<CorvaneSettings enabledMidiDevices="gone;gamma;alpha" customLogFilePath="/x/traffic.log"/>)");

@@ -447,11 +447,52 @@ TEST_F (CascadePaintTest, FillsWithTheWindowsBackgroundAndDrawsNearTheAnchor)
     const auto image = render (400, 300);
     EXPECT_EQ (image.getPixelAt (390, 5).getARGB(), 0xff203040u);
 
-    // The anchor (0.02, 0.5) of 400 x 300 is (8, 150): the text box is 30 pixels high from there.
-    EXPECT_TRUE (anyPixelDiffers (image, juce::Colour (0xff203040), { 8, 150, 200, 30 }));
+    // The anchor (0.02, 0.5) of 400 x 300 is (8, 150): the line's text is centred on it.
+    EXPECT_TRUE (anyPixelDiffers (image, juce::Colour (0xff203040), { 8, 140, 200, 20 }));
     EXPECT_FALSE (anyPixelDiffers (image, juce::Colour (0xff203040), { 0, 0, 400, 140 }));
     EXPECT_FALSE (anyPixelDiffers (image, juce::Colour (0xff203040), { 0, 190, 400, 110 }));
     EXPECT_EQ (display->getLastRenderedCount(), 1);
+}
+
+TEST_F (CascadePaintTest, TheNewestLineIsWhollyInsideTheViewAtAnyAnchor)
+{
+    struct Case
+    {
+        float anchorY;
+        float fontSize;
+        int height;
+    };
+
+    // The default anchor in a window of ordinary height, the very edges, and large text.
+    for (const auto& c : { Case { 0.98f, 12.0f, 776 }, Case { 1.0f, 12.0f, 300 }, Case { 0.0f, 12.0f, 300 },
+         Case { 0.98f, 40.0f, 776 }, Case { 1.0f, 40.0f, 200 } })
+    {
+        SCOPED_TRACE (juce::String (c.anchorY) + " / " + juce::String (c.fontSize) + " / " + juce::String (c.height));
+        display->clear();
+        setKeys ([&] (DisplaySettings& s)
+        {
+            s.anchorY = c.anchorY;
+            s.fontSize = c.fontSize;
+        });
+        display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+
+        const auto image = render (500, c.height);
+        int firstLit = -1, lastLit = -1;
+        for (int y = 0; y < c.height; ++y)
+        {
+            if (anyPixelDiffers (image, juce::Colours::black, { 0, y, 500, 1 }))
+            {
+                lastLit = y;
+                if (firstLit < 0)
+                    firstLit = y;
+            }
+        }
+
+        ASSERT_GE (firstLit, 0) << "the line is drawn";
+        EXPECT_GT (firstLit, 0) << "the text's top is not cut at the top edge";
+        EXPECT_LT (lastLit, c.height - 1) << "the text's bottom is not cut at the bottom edge";
+        EXPECT_GE (lastLit - firstLit + 1, static_cast<int> (c.fontSize * 0.5f)) << "the whole line, not a slice";
+    }
 }
 
 TEST_F (CascadePaintTest, ANarrowDisplayShowsOnlyItsBackground)

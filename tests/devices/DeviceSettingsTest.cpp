@@ -149,7 +149,7 @@ TEST_F (DeviceSettingsTest, RowsFollowTheEnabledInputsAndActivityLightsTheFirstM
     EXPECT_FALSE (panel.getActivityIndicator (0)->isLit());
 }
 
-TEST_F (DeviceSettingsTest, ChoosingAThemeAppliesItAndANewPanelResetsToSystem)
+TEST_F (DeviceSettingsTest, ChoosingAThemeAppliesItAndANewPanelShowsIt)
 {
     ModernLookAndFeel themed (themes.get());
     {
@@ -161,13 +161,17 @@ TEST_F (DeviceSettingsTest, ChoosingAThemeAppliesItAndANewPanelResetsToSystem)
     }
 
     AudioMidiDeviceSettingsComponent reopened (deviceManager, *themes, &devices);
-    EXPECT_EQ (reopened.getThemeSelector().getSelectedId(), 4);
-    EXPECT_EQ (themes->getCurrentTheme().name, "System");
+    EXPECT_EQ (reopened.getThemeSelector().getText(), "Forest") << "opening the panel shows the theme in force";
+    EXPECT_EQ (themes->getCurrentTheme().name, "Forest") << "and changes nothing";
+
+    themes->applyTheme (Theme::createLight());
+    TestSupport::drainMessageLoop();
+    EXPECT_EQ (reopened.getThemeSelector().getText(), "Light") << "a theme applied elsewhere shows too";
 }
 
-TEST_F (DeviceSettingsTest, TheActivityLightKeepsTheBuiltInColoursWhateverTheTheme)
+TEST_F (DeviceSettingsTest, TheActivityLightFollowsTheThemeAndTicksOnlyWhileLit)
 {
-    themes->applyTheme (Theme::createForest());
+    themes->applyTheme (Theme::createLight());
     ModernLookAndFeel themed (themes.get());
     TestSupport::drainMessageLoop();
 
@@ -175,14 +179,21 @@ TEST_F (DeviceSettingsTest, TheActivityLightKeepsTheBuiltInColoursWhateverTheThe
     light.setLookAndFeel (&themed);
     light.setSize (15, 15);
     light.setClock (&fakeClock);
+    EXPECT_FALSE (light.isTicking()) << "an idle light costs nothing";
 
     auto image = light.createComponentSnapshot (light.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (7, 7), ModernLookAndFeel::Colors::midiInactive);
+    EXPECT_EQ (image.getPixelAt (7, 7), themes->getCurrentTheme().midiInactive);
 
+    fakeNow = 1000;
     light.triggerActivity();
+    EXPECT_TRUE (light.isTicking());
     image = light.createComponentSnapshot (light.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (7, 7), ModernLookAndFeel::Colors::midiActive);
-    EXPECT_NE (themes->getCurrentTheme().midiActive, ModernLookAndFeel::Colors::midiActive) << "the theme has its own, unused";
+    EXPECT_EQ (image.getPixelAt (7, 7), themes->getCurrentTheme().midiActive) << "Light's green is readable as it is";
+
+    fakeNow = 1101;
+    light.timerCallback();
+    EXPECT_FALSE (light.isLit());
+    EXPECT_FALSE (light.isTicking()) << "off again, the light stops its timer";
     light.setLookAndFeel (nullptr);
 }
 

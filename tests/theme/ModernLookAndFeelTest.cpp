@@ -1,5 +1,8 @@
 #include "TestHelpers.h"
 
+#include <devices/MidiActivityIndicator.h>
+#include <devices/MidiChannelSelector.h>
+#include <theme/ColourContrast.h>
 #include <theme/ModernButton.h>
 #include <theme/ModernCard.h>
 #include <theme/ModernLabel.h>
@@ -192,9 +195,10 @@ TEST_F (LookAndFeelTest, AHighlightedInactivePopupItemHasNoAccentFill)
     draw (false);
     EXPECT_EQ (image.getPixelAt (190, 15), juce::Colours::magenta);
     bool textDrawn = false;
-    for (int x = 16; x < 60; ++x)
-        textDrawn |= image.getPixelAt (x, 15).getRed() < 100 && image.getPixelAt (x, 15).getBlue() < 100;
-    EXPECT_TRUE (textDrawn) << "text in textOnAccent (black in Default Dark)";
+    for (int y = 5; y < 25; ++y)
+        for (int x = 16; x < 60; ++x)
+            textDrawn |= image.getPixelAt (x, y) != juce::Colours::magenta;
+    EXPECT_TRUE (textDrawn) << "the text is still drawn, without the fill";
 }
 
 TEST_F (LookAndFeelTest, LinearBarSlidersUseTheVerticalLayout)
@@ -263,6 +267,221 @@ TEST_F (LookAndFeelTest, AFocusedComboBoxHasATwoPixelFocusOutline)
 }
 
 //==============================================================================
+TEST_F (LookAndFeelTest, EveryTextAndIndicatorIsReadableUnderEveryBuiltInTheme)
+{
+    ModernLookAndFeel laf (manager.get());
+
+    juce::Component panel;
+    panel.setLookAndFeel (&laf);
+    ModernButton filled ("Apply"), outlined ("Reset", ModernButton::Variant::Outlined), textOnly ("More", ModernButton::Variant::TextOnly);
+    ModernLabel body ("Body", ModernLabel::Style::Body), caption ("Caption", ModernLabel::Style::Caption);
+    MidiActivityIndicator lit, off;
+    MidiChannelSelector device ("Keys");
+    for (auto* c : std::initializer_list<juce::Component*> { &filled, &outlined, &textOnly, &body, &caption, &lit, &off, &device })
+        panel.addAndMakeVisible (c);
+    lit.triggerActivity();
+
+    using Pick = std::function<juce::Colour (const Theme&)>;
+    const auto id = [&laf] (int colourId) -> Pick
+    {
+        return [&laf, colourId] (const Theme&)
+        {
+            return laf.findColour (colourId);
+        };
+    };
+    const auto roleOf = [] (juce::Colour Theme::*member) -> Pick
+    {
+        return [member] (const Theme& t)
+        {
+            return t.*member;
+        };
+    };
+
+    struct Pair
+    {
+        const char* what;
+        Pick foreground, background;
+        float minimum;
+    };
+
+    const std::vector<Pair> pairs = {
+        { "button text", id (juce::TextButton::textColourOffId), id (juce::TextButton::buttonColourId), ColourContrast::text },
+        { "pressed button text", id (juce::TextButton::textColourOnId), id (juce::TextButton::buttonOnColourId), ColourContrast::text },
+        { "filled button", [&] (const Theme&)
+        {
+        return filled.getColours().second;
+         },
+        [&] (const Theme&)
+        {
+        return filled.getColours().first;
+        },
+        ColourContrast::text },
+                            { "outlined button", [&] (const Theme&)
+                            {
+        return outlined.getColours().second;
+                             },
+                            roleOf (&Theme::panelBackground), ColourContrast::text },
+    { "text-only button", [&] (const Theme&)
+    {
+        return textOnly.getColours().second;
+     },
+    roleOf (&Theme::panelBackground), ColourContrast::text },
+    { "label on a card", [&] (const Theme&)
+    {
+        return body.findColour (juce::Label::textColourId);
+     },
+    roleOf (&Theme::cardBackground), ColourContrast::text },
+    { "caption on a panel", [&] (const Theme&)
+    {
+        return caption.findColour (juce::Label::textColourId);
+     },
+    roleOf (&Theme::panelBackground), ColourContrast::text },
+    { "label", id (juce::Label::textColourId), id (ModernLookAndFeel::panelBackgroundColourId), ColourContrast::text }, { "device name", [&] (const Theme&)
+                                                                                                                        {
+        return device.getDeviceLabel().findColour (juce::Label::textColourId);
+                                                                                                                         },
+                                                                                                                        roleOf (&Theme::background), ColourContrast::text },
+    { "menu item", id (juce::PopupMenu::textColourId), id (juce::PopupMenu::backgroundColourId), ColourContrast::text }, { "highlighted menu item", id (juce::PopupMenu::highlightedTextColourId), id (juce::PopupMenu::highlightedBackgroundColourId), ColourContrast::text }, { "list text", id (juce::ListBox::textColourId), id (juce::ListBox::backgroundColourId), ColourContrast::text }, { "combo box", id (juce::ComboBox::textColourId), id (juce::ComboBox::backgroundColourId), ColourContrast::text }, { "slider value", id (juce::Slider::textBoxTextColourId), id (juce::Slider::textBoxBackgroundColourId), ColourContrast::text }, { "text editor", id (juce::TextEditor::textColourId), id (juce::TextEditor::backgroundColourId), ColourContrast::text }, { "selected text", id (juce::TextEditor::highlightedTextColourId), id (juce::TextEditor::highlightColourId), ColourContrast::text }, { "toggle text", id (juce::ToggleButton::textColourId), id (ModernLookAndFeel::panelBackgroundColourId), ColourContrast::text }, { "tooltip", id (juce::TooltipWindow::textColourId), id (juce::TooltipWindow::backgroundColourId), ColourContrast::text }, { "scrollbar on a list", id (juce::ScrollBar::thumbColourId), id (juce::ListBox::backgroundColourId), ColourContrast::indicator }, { "scrollbar on a panel", id (juce::ScrollBar::thumbColourId), roleOf (&Theme::background), ColourContrast::indicator }, { "activity light on", [&] (const Theme&)
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          {
+        return lit.getColours().first;
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                           },
+                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                          roleOf (&Theme::background), ColourContrast::indicator },
+    { "activity light off", [&] (const Theme&)
+    {
+        return off.getColours().second;
+     },
+    roleOf (&Theme::background), ColourContrast::indicator },
+    };
+
+    const std::pair<const char*, Theme> themes[] = {
+        { "Default Dark", Theme() }, { "Light", Theme::createLight() }, { "Dark", Theme::createDark() }, { "Forest", Theme::createForest() }
+    };
+
+    for (const auto& [name, theme] : themes)
+    {
+        manager->applyTheme (theme);
+        TestSupport::drainMessageLoop();
+        panel.sendLookAndFeelChange();
+
+        for (const auto& pair : pairs)
+        {
+            const auto fg = pair.foreground (theme);
+            const auto bg = pair.background (theme);
+            EXPECT_GE (ColourContrast::ratio (fg, bg), pair.minimum)
+            << name << ": " << pair.what << " " << fg.toDisplayString (true) << " on " << bg.toDisplayString (true);
+        }
+    }
+
+    EXPECT_NE (lit.getColours().first, off.getColours().first) << "on and off differ";
+    panel.setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelTest, TheMenuBarAndItsMenusDrawInTheThemeWithTheTickShowing)
+{
+    struct Model final : juce::MenuBarModel
+    {
+        juce::StringArray getMenuBarNames() override { return { "File", "View" }; }
+        juce::PopupMenu getMenuForIndex (int, const juce::String&) override { return {}; }
+        void menuItemSelected (int, int) override {}
+    } model;
+
+    ModernLookAndFeel laf (manager.get());
+    const std::pair<const char*, Theme> themes[] = { { "Light", Theme::createLight() }, { "Dark", Theme::createDark() }, { "Forest", Theme::createForest() } };
+
+    for (const auto& [name, theme] : themes)
+    {
+        manager->applyTheme (theme);
+        TestSupport::drainMessageLoop();
+
+        juce::MenuBarComponent bar (&model);
+        bar.setLookAndFeel (&laf);
+        bar.setBounds (0, 0, 300, 24);
+
+        // The bar, then the View menu's two items below it: "Cascade View" ticked, "Log View" not.
+        juce::Image image (juce::Image::ARGB, 300, 84, true);
+        {
+            juce::Graphics g (image);
+            bar.paintEntireComponent (g, false);
+            g.setOrigin (0, 24);
+            laf.drawPopupMenuBackground (g, 300, 60);
+            laf.drawPopupMenuItem (g, { 0, 0, 300, 30 }, false, true, false, true, false, "Cascade View", "Ctrl+1", nullptr, nullptr);
+            laf.drawPopupMenuItem (g, { 0, 30, 300, 30 }, false, true, false, false, false, "Log View", "Ctrl+2", nullptr, nullptr);
+        }
+        TestSupport::writeSnapshot (image, "menus-" + juce::String (name));
+
+        EXPECT_EQ (image.getPixelAt (290, 10), theme.headerBackground) << name << ": the bar is the theme's header";
+
+        const auto inkIn = [&] (juce::Rectangle<int> area)
+        {
+            int ink = 0;
+            const auto menuBackground = image.getPixelAt (150, 24 + 2);
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    ink += ColourContrast::ratio (image.getPixelAt (x, y), menuBackground) > 3.0f ? 1 : 0;
+            return ink;
+        };
+        EXPECT_GT (inkIn ({ 3, 24 + 8, 13, 14 }), 5) << name << ": the tick of the current view shows";
+        EXPECT_EQ (inkIn ({ 3, 54 + 8, 13, 14 }), 0) << name << ": no tick on the other";
+        EXPECT_GT (inkIn ({ 16, 3, 60, 18 }), 10) << name << ": the menu names are readable on the bar";
+        bar.setLookAndFeel (nullptr);
+    }
+}
+
+TEST_F (LookAndFeelTest, ALabelKeepsTheFontItWasGiven)
+{
+    ModernLookAndFeel laf (manager.get());
+    ModernLabel heading ("Heading", ModernLabel::Style::Heading1);
+    juce::Label plain ({}, "Heading");
+    heading.setLookAndFeel (&laf);
+    plain.setLookAndFeel (&laf);
+
+    EXPECT_FLOAT_EQ (laf.getLabelFont (plain).getHeight(), ModernLookAndFeel::Typography::body().getHeight());
+    EXPECT_FLOAT_EQ (laf.getLabelFont (heading).getHeight(), 24.0f);
+
+    // Drawn, the heading's letters reach further down than the body label's.
+    const auto inkHeight = [] (juce::Label& label)
+    {
+        label.setBounds (0, 0, 200, 40);
+        label.setColour (juce::Label::textColourId, juce::Colours::white);
+        juce::Image image (juce::Image::ARGB, 200, 40, true);
+        juce::Graphics g (image);
+        label.paintEntireComponent (g, false);
+        int first = -1, last = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 128)
+                {
+                    last = y;
+                    if (first < 0)
+                        first = y;
+                }
+        return last - first;
+    };
+
+    EXPECT_GT (inkHeight (heading), inkHeight (plain) + 3);
+    heading.setLookAndFeel (nullptr);
+    plain.setLookAndFeel (nullptr);
+}
+
+TEST (ColourContrastTest, RatiosAndTheNearestReadableColour)
+{
+    EXPECT_NEAR (ColourContrast::ratio (juce::Colours::black, juce::Colours::white), 21.0f, 0.01f);
+    EXPECT_NEAR (ColourContrast::ratio (juce::Colour (0xff777777), juce::Colour (0xff777777)), 1.0f, 0.001f);
+
+    const juce::Colour readable (0xff000000);
+    EXPECT_EQ (ColourContrast::ensure (readable, { juce::Colours::white }, 4.5f), readable) << "a readable colour stays";
+
+    // White on amber is moved until it reads; the result keeps its alpha and meets both backgrounds.
+    const auto amber = juce::Colour (0xfffda921);
+    const auto mended = ColourContrast::ensure (juce::Colours::white.withAlpha (0.5f), { amber, juce::Colour (0xfffc6621) }, 4.5f);
+    EXPECT_GE (ColourContrast::ratio (mended, amber), 4.5f);
+    EXPECT_GE (ColourContrast::ratio (mended, juce::Colour (0xfffc6621)), 4.5f);
+    EXPECT_EQ (mended.getAlpha(), juce::Colours::white.withAlpha (0.5f).getAlpha());
+
+    // No colour reaches 21:1 on mid grey: the better of black and white is the answer.
+    EXPECT_EQ (ColourContrast::ensure (juce::Colours::red, { juce::Colour (0xff777777) }, 21.0f).getARGB(), juce::Colours::black.getARGB());
+}
+
 TEST (ModernWidgets, CardsButtonsAndLabels)
 {
     ModernCard card;
@@ -382,6 +601,7 @@ TEST_F (LookAndFeelTest, WritesASnapshotOfEveryWidgetUnderEachTheme)
 
         WidgetPanel panel;
         panel.setLookAndFeel (&laf);
+        laf.refreshColourSelectorsInComponent (&panel); // as a theme change does for every window
         const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
         ASSERT_TRUE (TestSupport::writeSnapshot (image, "widgets-" + juce::String (name).replaceCharacter (' ', '-')));
 

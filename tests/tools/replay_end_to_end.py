@@ -203,6 +203,39 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertEqual(notes, ["36", "38", "39", "40"])
             self.assertEqual(len(log), 5)
 
+    def test_a_chosen_theme_colours_every_window_and_is_kept(self):
+        themes = {"Light": (0xff, 0xff, 0xff), "Dark": (0x1e, 0x1e, 0x1e), "Forest": (0x37, 0x4a, 0x1f)}
+        lines = ['device "Keys" k1', 'device "Pads" p1', "0 menu 1"]
+        for i in range(12):
+            lines.append(f'{10 + i * 10} "Keys" 90 {60 + i:02X} 64')
+            lines.append(f'{15 + i * 10} "Pads" B0 {i:02X} 40')
+        t = 300
+        for name in themes:
+            lines += [f'{t} set "Corvane Settings" "Theme" "{name}"',
+                      f"{t + 400} snapshot settings-{name}.png \"Corvane Settings\"",
+                      f'{t + 450} snapshot cascade-{name}.png "Corvane"',
+                      f"{t + 500} menu 101",
+                      f'{t + 1200} snapshot log-{name}.png "Corvane"',
+                      f"{t + 1250} menu 100"]
+            t += 1500
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            keep = os.environ.get("CORVANE_SNAPSHOT_DIR")
+            for name, background in themes.items():
+                for view in ("settings", "cascade", "log"):
+                    path = os.path.join(folder, f"{view}-{name}.png")
+                    if keep:
+                        os.makedirs(keep, exist_ok=True)
+                        with open(path, "rb") as src, open(os.path.join(keep, f"theme-{name}-{view}.png"), "wb") as dst:
+                            dst.write(src.read())
+                width, height, rows = read_png(os.path.join(folder, f"settings-{name}.png"))
+                self.assertEqual(rows[height - 3][width // 2], background, f"settings panel under {name}")
+
+            with open(os.path.join(folder, "home", ".config", "Corvane", "settings.xml"), encoding="utf-8") as f:
+                self.assertIn('theme="Forest"', f.read())
+
     def test_the_data_file_records_what_the_cascade_view_showed(self):
         script = "\n".join([
             'device "Keys \\"88\\"" keys-1',
@@ -247,7 +280,7 @@ class ReplayEndToEnd(unittest.TestCase):
             settings = os.path.join(folder, "home", ".config", "Corvane", "settings.xml")
             with open(settings, encoding="utf-8") as f:
                 text = f.read()
-            self.assertIn('<CorvaneSettings enabledMidiDevices=""/>', text)
+            self.assertIn('<CorvaneSettings enabledMidiDevices="" theme="System"/>', text)
 
     def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
         script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'

@@ -75,6 +75,51 @@ TEST_F (LogModeTest, FollowsTheFileAsItGrows)
     EXPECT_TRUE (lastRowIsOnScreen());
 }
 
+TEST_F (LogModeTest, ScrollingUpPausesFollowingAndTheBottomResumesIt)
+{
+    ASSERT_TRUE (file.replaceWithText (numberedLines (0, 100)));
+    display->loadLogContent();
+    ASSERT_TRUE (lastRowIsOnScreen());
+    EXPECT_TRUE (display->isFollowing());
+
+    // The user scrolls up (wheel or scrollbar): the view stays where it was put.
+    auto& bar = display->getListBox().getVerticalScrollBar();
+    bar.setCurrentRangeStart (0.0);
+    TestSupport::drainMessageLoop();
+    EXPECT_FALSE (display->isFollowing());
+
+    const auto pausedImage = display->createComponentSnapshot (display->getLocalBounds());
+    append (numberedLines (100, 50));
+    display->loadLogContent();
+    EXPECT_EQ (display->getRows().size(), 150) << "rows still arrive";
+    EXPECT_EQ (bar.getCurrentRangeStart(), 0.0) << "the view does not move";
+    EXPECT_FALSE (lastRowIsOnScreen());
+
+    // The marker is drawn over the list's bottom: there the paused picture differs from the list alone.
+    TestSupport::writeSnapshot (pausedImage, "log-following-paused");
+    bool markerDrawn = false;
+    const auto background = store.getSettings ("MAIN").logBackgroundColor;
+    for (int x = 20; x < 380 && ! markerDrawn; ++x)
+        markerDrawn = pausedImage.getPixelAt (x, display->getHeight() - 14).getARGB() != background.getARGB();
+    EXPECT_TRUE (markerDrawn);
+
+    // Back at the bottom, following resumes with the next rows.
+    bar.setCurrentRangeStart (bar.getMaximumRangeLimit());
+    TestSupport::drainMessageLoop();
+    EXPECT_TRUE (display->isFollowing());
+    append (numberedLines (150, 5));
+    display->loadLogContent();
+    EXPECT_TRUE (lastRowIsOnScreen());
+
+    // End does the same: it selects the last row and scrolls to it.
+    bar.setCurrentRangeStart (0.0);
+    TestSupport::drainMessageLoop();
+    ASSERT_FALSE (display->isFollowing());
+    display->getListBox().keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+    TestSupport::drainMessageLoop();
+    EXPECT_TRUE (display->isFollowing());
+}
+
 TEST_F (LogModeTest, KeepsTheLast10000Lines)
 {
     ASSERT_TRUE (file.replaceWithText (numberedLines (0, 12000)));
