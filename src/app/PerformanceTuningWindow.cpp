@@ -10,6 +10,8 @@ ThemeManager& themeManager)
     setLookAndFeel (performanceLookAndFeel.get());
 
     setContentOwned (new PerformanceTuningComponent (display, buffer), true);
+    // Controls made before they joined the window (a slider's value box) take its colours now.
+    sendLookAndFeelChange();
 
     setUsingNativeTitleBar (true);
     setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);

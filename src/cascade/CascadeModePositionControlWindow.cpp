@@ -14,6 +14,8 @@ ThemeManager& themes)
 
     content = std::make_unique<CascadeModePositionControlComponent> (settingsManager);
     setContentNonOwned (content.get(), true);
+    // Controls made before they joined the window (a slider's value box) take its colours now.
+    sendLookAndFeelChange();
 
     setResizable (true, false);
     setResizeLimits (fixedWidth, fixedHeight, fixedWidth, fixedHeight);

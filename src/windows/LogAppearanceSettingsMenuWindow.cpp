@@ -58,6 +58,8 @@ void LogAppearanceSettingsMenuWindow::createContentComponentForCurrentMode()
     }
 
     setContentNonOwned (panel, true);
+    // Controls made before they joined the window (a slider's value box) take its colours now.
+    sendLookAndFeelChange();
 }
 
 void LogAppearanceSettingsMenuWindow::switchToViewMode (ViewMode mode)

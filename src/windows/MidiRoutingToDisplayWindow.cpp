@@ -9,6 +9,8 @@ MidiRoutingToDisplayWindow::MidiRoutingToDisplayWindow (const juce::String& titl
     setLookAndFeel (lookAndFeel.get());
 
     setContentOwned (new MidiRoutingToDisplayComponent (windowManager), true);
+    // Controls made before they joined the window (a slider's value box) take its colours now.
+    sendLookAndFeelChange();
 
     setUsingNativeTitleBar (true);
     setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);
