@@ -1,4 +1,5 @@
-// corvane-replay SCRIPT: plays captured or written MIDI traffic into a real Corvane main
+// corvane-replay SCRIPT | FILE.mid [--speed X]: plays captured or written MIDI traffic (a
+// script or a Standard MIDI File) into a real Corvane main
 // window, then closes it the normal way so that every file Corvane writes is completed.
 
 #include "ReplayPlayer.h"
@@ -19,10 +20,21 @@ public:
 
     void initialise (const juce::String&) override
     {
-        const auto args = getCommandLineParameterArray();
+        auto args = getCommandLineParameterArray();
+
+        // --speed X scales a MIDI file's time (2 = twice as fast, 0 = as fast as it goes).
+        double speed = 1.0;
+        if (const auto at = args.indexOf ("--speed"); at >= 0)
+        {
+            const auto value = args[at + 1];
+            if (value.isEmpty() || ! value.containsOnly ("0123456789.") || value.getDoubleValue() < 0.0)
+                return failAtStart ("corvane-replay: --speed needs a number of 0 or more", 2);
+            speed = value.getDoubleValue();
+            args.removeRange (at, 2);
+        }
 
         if (args.size() != 1)
-            return failAtStart ("usage: corvane-replay SCRIPT", 2);
+            return failAtStart ("usage: corvane-replay SCRIPT | FILE.mid [--speed X]", 2);
 
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
         if (! file.existsAsFile())
@@ -33,7 +45,9 @@ public:
         if (! file.loadFileAsData (bytes))
             return failAtStart ("corvane-replay: cannot read " + file.getFullPathName(), 2);
 
-        auto script = ReplayScript::parseBytes (bytes.getData(), bytes.getSize(), error);
+        auto script = ReplayScript::isMidiFile (bytes.getData(), bytes.getSize())
+                      ? ReplayScript::fromMidiFile (bytes.getData(), bytes.getSize(), speed, error)
+                      : ReplayScript::parseBytes (bytes.getData(), bytes.getSize(), error);
         if (! script)
             return failAtStart (args[0] + ": " + error, 1);
 

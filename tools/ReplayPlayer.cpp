@@ -60,7 +60,10 @@ void ReplayPlayer::run()
 
     for (const auto& command : script.commands)
     {
-        if (! waitUntil (startMs + static_cast<double> (command.timeMs)))
+        // A message is due at its own time stamp, which may fall between milliseconds.
+        const auto dueMs = command.kind == ReplayScript::Command::Kind::message ? command.message.getTimeStamp() * 1000.0
+                                                                                : static_cast<double> (command.timeMs);
+        if (! waitUntil (startMs + dueMs))
             return;
 
         if (command.kind == ReplayScript::Command::Kind::message)
@@ -186,6 +189,8 @@ juce::String ReplayPlayer::windowCommand (const ReplayScript::Command& command)
     switch (command.kind)
     {
         case Kind::menu:
+            if (command.argument.isNotEmpty())
+                component.answerNextFileDialog (juce::File::getCurrentWorkingDirectory().getChildFile (command.argument));
             component.menuItemSelected (command.menuId, 0);
             return {};
 

@@ -1,5 +1,8 @@
 #include "ReplayScript.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace Corvane
 {
 namespace
@@ -350,8 +353,29 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
             else if (verb == "menu")
             {
                 const auto id = reader.word();
-                if (id.isEmpty() || ! id.containsOnly ("0123456789") || id.length() > 9 || ! reader.atEnd())
+                if (id.isEmpty() || ! id.containsOnly ("0123456789") || id.length() > 9)
                     return fail ("menu needs one numeric command id");
+
+                // A file after the id answers the dialog the command opens: quoted, or one word.
+                if (! reader.atEnd())
+                {
+                    auto file = reader.rest();
+                    if (file.startsWithChar ('"'))
+                    {
+                        LineReader quotedFile { file.getCharPointer() };
+                        if (! quotedFile.quoted (command.argument) || ! quotedFile.atEnd())
+                            return fail ("menu: the file name's quotes are not closed");
+                    }
+                    else if (file.containsAnyOf (" \t"))
+                    {
+                        return fail ("menu: a file name with spaces must be quoted");
+                    }
+                    else
+                    {
+                        command.argument = file;
+                    }
+                }
+
                 command.kind = Command::Kind::menu;
                 command.menuId = id.getIntValue();
             }
@@ -403,6 +427,98 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
         }
 
         script.commands.push_back (std::move (command));
+    }
+
+    return script;
+}
+bool ReplayScript::isMidiFile (const void* data, size_t size) noexcept
+{
+    return size >= 4 && std::memcmp (data, "MThd", 4) == 0;
+}
+
+std::optional<ReplayScript> ReplayScript::fromMidiFile (const void* data, size_t size, double speed, juce::String& error)
+{
+    if (speed < 0.0 || ! std::isfinite (speed))
+    {
+        error = "the speed must be 0 or more";
+        return std::nullopt;
+    }
+
+    juce::MemoryInputStream in (data, size, false);
+    juce::MidiFile file;
+    int format = 0;
+    if (! file.readFrom (in, true, &format))
+    {
+        error = "not a readable MIDI file";
+        return std::nullopt;
+    }
+
+    // Tick times become seconds through the file's tempo map (or its SMPTE rate).
+    file.convertTimestampTicksToSeconds();
+
+    ReplayScript script;
+    juce::StringArray names;
+
+    for (int t = 0; t < file.getNumTracks(); ++t)
+    {
+        const auto* track = file.getTrack (t);
+        juce::String name;
+        bool hasTraffic = false;
+
+        for (const auto* event : *track)
+        {
+            const auto& m = event->message;
+            if (m.isTrackNameEvent() && name.isEmpty())
+                name = m.getTextFromTextMetaEvent().trim();
+            hasTraffic |= ! m.isMetaEvent();
+        }
+
+        if (! hasTraffic)
+            continue;
+
+        if (name.isEmpty())
+            name = "Track " + juce::String (t + 1);
+
+        // Two tracks of one name stay two devices.
+        auto unique = name;
+        for (int n = 2; names.contains (unique); ++n)
+            unique = name + " (" + juce::String (n) + ")";
+        names.add (unique);
+        script.devices.push_back ({ unique, "midi-track-" + juce::String (t + 1) });
+
+        for (const auto* event : *track)
+        {
+            const auto& m = event->message;
+            if (m.isMetaEvent() || m.getRawDataSize() <= 0)
+                continue;
+
+            Command command;
+            command.kind = Command::Kind::message;
+            command.deviceName = unique;
+            command.message = m; // in file seconds until sorted
+            command.lineNumber = static_cast<int> (script.commands.size()) + 1;
+            script.commands.push_back (std::move (command));
+        }
+    }
+
+    // One time line in the file's order: by time, and by track within the same moment (a
+    // stable sort keeps the order of each track's own events). Then the speed applies.
+    std::stable_sort (script.commands.begin(), script.commands.end(), [] (const Command& a, const Command& b)
+    {
+        return a.message.getTimeStamp() < b.message.getTimeStamp();
+    });
+
+    for (auto& command : script.commands)
+    {
+        const auto seconds = speed > 0.0 ? command.message.getTimeStamp() / speed : 0.0;
+        if (seconds * 1000.0 > static_cast<double> (maximumTimeMs))
+        {
+            error = "the file plays longer than 24 hours at this speed";
+            return std::nullopt;
+        }
+
+        command.timeMs = static_cast<juce::int64> (std::floor (seconds * 1000.0));
+        command.message.setTimeStamp (seconds);
     }
 
     return script;

@@ -18,7 +18,8 @@ namespace Corvane
                                             clicks the n-th control of that name in the window
         <ms> set "<window title>" "<control>" <value>
                                             sets a slider, toggle, combo box or colour selector
-        <ms> menu <id>                      selects a menu command by its id
+        <ms> menu <id> [<file>]             selects a menu command by its id; a file answers the
+                                            dialog it opens (relative to the working directory)
         <ms> position "<device>" <anchorX> <anchorY> <flowX> <flowY>
                                             places a device's cascade, as the position panel does
         <ms> channel "<device>" <1-16> on|off
@@ -54,7 +55,7 @@ struct ReplayScript final
         juce::int64 timeMs = 0;
         juce::String deviceName; // message, position
         juce::MidiMessage message; // message, time-stamped with timeMs / 1000 seconds
-        juce::String argument; // snapshot file; set: the value
+        juce::String argument; // snapshot file; set: the value; menu: the file for its dialog
         juce::String windowTitle; // snapshot (empty: the main window), click, set
         juce::String controlName; // click, set
         int occurrence = 1; // click: which control of that name, from 1
@@ -73,6 +74,15 @@ struct ReplayScript final
     /** Parses a script as read from a file: NUL bytes and text that is not UTF-8 are errors
         naming their line. */
     static std::optional<ReplayScript> parseBytes (const void* data, size_t size, juce::String& error);
+
+    /** True when the bytes are a Standard MIDI File ("MThd"). */
+    static bool isMidiFile (const void* data, size_t size) noexcept;
+
+    /** A Standard MIDI File as a script: each track with MIDI events becomes a device (its
+        name, or "Track N"), its events timed by the file's tempo map, divided by speed (0
+        plays everything at once). Meta events are not MIDI traffic and are left out. On
+        failure returns nothing and sets error. */
+    static std::optional<ReplayScript> fromMidiFile (const void* data, size_t size, double speed, juce::String& error);
 
     /** The latest time a line may have: 24 hours. */
     static constexpr juce::int64 maximumTimeMs = 24LL * 60 * 60 * 1000;

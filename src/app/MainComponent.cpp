@@ -2,6 +2,9 @@
 
 #include "devices/AudioDeviceManagerMidiDeviceList.h"
 #include "services/AppDataFolder.h"
+#include "services/CaptureExport.h"
+#include "theme/ColourContrast.h"
+#include "theme/FontFactory.h"
 
 #include <iostream>
 
@@ -17,8 +20,13 @@ enum MenuItemIds
     saveFileLocationItem = 4,
     positionControlItem = 5,
     performanceSettingsItem = 6,
+    exportMidiFileItem = 7,
+    saveCaptureScriptItem = 8,
+    saveSysExItem = 9,
     cascadeModeItem = 100,
-    logModeItem = 101
+    logModeItem = 101,
+    pauseDisplayItem = 102,
+    clearDisplayItem = 103
 };
 
 // A dispatch run hands over the message thread after this long, so that timers and
@@ -105,6 +113,9 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     midiInputCallback = std::make_unique<MidiInputCallback> (*this);
 
+    addAndMakeVisible (statusLine);
+    setWantsKeyboardFocus (true);
+
     cascadeDisplay = std::make_unique<CascadeModeVisualDisplay> (settingsManager, *midiLogger);
     cascadeDisplay->setWindowName ("MAIN");
     cascadeDisplay->setEmptyText ("Waiting for MIDI.\nEnable your inputs in File > Settings...");
@@ -178,7 +189,8 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::resized()
 {
-    const auto full = getLocalBounds();
+    auto full = getLocalBounds();
+    statusLine.setBounds (full.removeFromBottom (StatusLine::height));
 
     if (cascadeDisplay != nullptr)
         cascadeDisplay->setBounds (currentViewMode == ViewMode::Cascade ? full : juce::Rectangle<int>());
@@ -297,6 +309,20 @@ void MainComponent::dispatchMidiMessage (const juce::MidiMessage& message, const
 
         if (midiLogger != nullptr)
             midiLogger->logMessage (message, message.getTimeStamp());
+
+        capture.add (message, deviceName);
+        statusLine.noteMessage();
+        if (message.isMidiClock())
+            statusLine.noteClock (message.getTimeStamp());
+
+        if (paused)
+        {
+            // The displays stand still; the data file (a cascade-view consumer) goes on.
+            if (currentViewMode == ViewMode::Cascade && impl != nullptr && impl->aiMidiManager != nullptr)
+                impl->aiMidiManager->processMidiMessage (message, deviceName);
+            notifyDispatchObservers (message, deviceName);
+            return;
+        }
 
         if (currentViewMode == ViewMode::Log)
         {
@@ -628,6 +654,10 @@ juce::PopupMenu MainComponent::getMenuForIndex (int, const juce::String& menuNam
         menu.addSeparator();
 #endif
         menu.addItem (saveFileLocationItem, "Save File Location...");
+        menu.addItem (exportMidiFileItem, "Export MIDI File...", ! capture.getDeviceNames().isEmpty());
+        menu.addItem (saveCaptureScriptItem, "Save Capture as Script...", ! capture.getDeviceNames().isEmpty());
+        menu.addItem (saveSysExItem, "Save SysEx...", ! capture.getDeviceNames().isEmpty());
+        menu.addSeparator();
         menu.addItem (logDisplaySettingsItem, "Log Display Settings...");
         menu.addItem (positionControlItem, "Position Control...");
         menu.addItem (performanceSettingsItem, "Performance Settings...");
@@ -637,6 +667,17 @@ juce::PopupMenu MainComponent::getMenuForIndex (int, const juce::String& menuNam
     {
         menu.addItem (cascadeModeItem, "Cascade Mode", true, currentViewMode == ViewMode::Cascade);
         menu.addItem (logModeItem, "Log Mode", true, currentViewMode == ViewMode::Log);
+        menu.addSeparator();
+
+        juce::PopupMenu::Item pause ("Pause Display");
+        pause.setID (pauseDisplayItem).setTicked (paused);
+        pause.shortcutKeyDescription = "Space";
+        menu.addItem (pause);
+
+        juce::PopupMenu::Item clear ("Clear Display");
+        clear.setID (clearDisplayItem);
+        clear.shortcutKeyDescription = juce::KeyPress ('k', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons();
+        menu.addItem (clear);
     }
 
     return menu;
@@ -654,8 +695,123 @@ void MainComponent::menuItemSelected (int menuItemID, int)
         case saveFileLocationItem: chooseLogFileLocation(); break;
         case cascadeModeItem: setViewMode (ViewMode::Cascade); break;
         case logModeItem: setViewMode (ViewMode::Log); break;
+        case pauseDisplayItem: setPaused (! paused); break;
+        case clearDisplayItem: clearDisplays(); break;
+        case exportMidiFileItem: exportMidiFile(); break;
+        case saveCaptureScriptItem: saveCaptureAsScript(); break;
+        case saveSysExItem: saveSysEx(); break;
         default: break;
     }
+}
+
+void MainComponent::setPaused (bool shouldBePaused)
+{
+    if (paused == shouldBePaused)
+        return;
+
+    paused = shouldBePaused;
+    statusLine.setPaused (paused);
+
+    if (cascadeDisplay != nullptr)
+        cascadeDisplay->setFrozen (paused);
+
+    for (const auto& name : windowManager.getWindowNames())
+        if (auto* window = windowManager.getWindow (name))
+            if (auto* display = window->getCascadeDisplay())
+                display->setFrozen (paused);
+
+    // The main list stops reading the log; resumed, it reads on from where the file stands.
+    if (logModeDisplay != nullptr && currentViewMode == ViewMode::Log)
+    {
+        if (paused)
+            logModeDisplay->stopLoadingLog();
+        else
+            logModeDisplay->startLoadingLog (250);
+    }
+
+    menuItemsChanged();
+    repaint();
+}
+
+void MainComponent::clearDisplays()
+{
+    if (cascadeDisplay != nullptr)
+        cascadeDisplay->clear();
+
+    if (logModeDisplay != nullptr)
+        logModeDisplay->clearShownRows();
+
+    for (const auto& name : windowManager.getWindowNames())
+    {
+        if (auto* window = windowManager.getWindow (name))
+        {
+            if (auto* display = window->getCascadeDisplay())
+                display->clear();
+            if (auto* list = window->getLogModeDisplay())
+                list->clearShownRows();
+        }
+    }
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::spaceKey)
+    {
+        setPaused (! paused);
+        return true;
+    }
+
+    if (key == juce::KeyPress ('k', juce::ModifierKeys::commandModifier, 0))
+    {
+        clearDisplays();
+        return true;
+    }
+
+    return false;
+}
+
+void MainComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (! paused)
+        return;
+
+    // A badge in the top right corner of the view.
+    const auto badge = getLocalBounds().removeFromTop (34).removeFromRight (110).reduced (8, 6);
+    const auto fill = ModernLookAndFeel::roleOf (*this, &Theme::accent);
+    g.setColour (fill);
+    g.fillRoundedRectangle (badge.toFloat(), 4.0f);
+    g.setColour (ColourContrast::ensure (ModernLookAndFeel::roleOf (*this, &Theme::textOnAccent), { fill }, ColourContrast::text));
+    g.setFont (FontFactory::withStyle ({}, "Bold", 14.0f));
+    g.drawText ("PAUSED", badge, juce::Justification::centred, false);
+}
+
+void MainComponent::saveCapture (const juce::String& title, const juce::String& fileName, const juce::String& patterns,
+juce::Result (*write) (const SessionCapture&, const juce::File&))
+{
+    const auto suggestion = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
+    chooseFileToSave (title, suggestion, patterns, [this, write] (const juce::File& chosen)
+    {
+        const auto result = write (capture, chosen);
+        if (result.wasOk())
+            statusLine.setNotice ("Saved " + chosen.getFileName());
+        else
+            reportProblem ("Corvane could not save " + chosen.getFullPathName() + ": " + result.getErrorMessage() + ".");
+    });
+}
+
+void MainComponent::exportMidiFile()
+{
+    saveCapture ("Export MIDI File", "Corvane capture.mid", "*.mid;*.midi", &CaptureExport::writeMidiFile);
+}
+
+void MainComponent::saveCaptureAsScript()
+{
+    saveCapture ("Save Capture as Script", "Corvane capture.txt", "*.txt", &CaptureExport::writeScript);
+}
+
+void MainComponent::saveSysEx()
+{
+    saveCapture ("Save SysEx", "Corvane capture.syx", "*.syx", &CaptureExport::writeSysEx);
 }
 
 void MainComponent::updateViewMenu()
@@ -682,7 +838,8 @@ void MainComponent::setViewMode (ViewMode mode)
         if (logModeDisplay != nullptr)
         {
             logModeDisplay->setVisible (true);
-            logModeDisplay->startLoadingLog (250);
+            if (! paused)
+                logModeDisplay->startLoadingLog (250);
         }
 
         windowManager.hideAuxiliaryWindows();
@@ -730,14 +887,31 @@ void MainComponent::chooseLogFileLocation()
     if (! defaultFile.existsAsFile())
         defaultFile = fallback;
 
-    logFileChooser = std::make_shared<juce::FileChooser> ("Select Log File Location", defaultFile, "*.log;*.txt", true);
-
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
-    // The chooser is held by this component only: its dialog must not outlive the component.
-    logFileChooser->launchAsync (flags, [target = safeThis] (const juce::FileChooser& fc)
+    chooseFileToSave ("Select Log File Location", defaultFile, "*.log;*.txt", [this] (const juce::File& chosen)
     {
-        if (auto* component = target.getComponent())
-            component->applyChosenLogFile (fc.getResult());
+        applyChosenLogFile (chosen);
+    });
+}
+
+void MainComponent::chooseFileToSave (const juce::String& title, const juce::File& suggestion, const juce::String& patterns,
+std::function<void (const juce::File&)> then)
+{
+    if (nextDialogAnswer != juce::File())
+    {
+        const auto answer = std::exchange (nextDialogAnswer, juce::File());
+        then (answer);
+        return;
+    }
+
+    logFileChooser = std::make_shared<juce::FileChooser> (title, suggestion, patterns, true);
+
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::warnAboutOverwriting;
+    // The chooser is held by this component only: its dialog must not outlive the component.
+    logFileChooser->launchAsync (flags, [target = safeThis, then = std::move (then)] (const juce::FileChooser& fc)
+    {
+        if (target.getComponent() != nullptr && fc.getResult() != juce::File())
+            then (fc.getResult());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/MidiIntakeQueue.h"
 #include "app/PerformanceTuningWindow.h"
+#include "app/StatusLine.h"
 #include "app/ToolWindowSlot.h"
 #include "cascade/CascadeModePositionControlWindow.h"
 #include "cascade/CascadeModeVisualDisplay.h"
@@ -11,6 +12,7 @@
 #include "devices/MidiDeviceList.h"
 #include "services/AIMidiManager.h"
 #include "services/MidiLogger.h"
+#include "services/SessionCapture.h"
 #include "services/SharedMidiBuffer.h"
 #include "theme/ModernLookAndFeel.h"
 #include "theme/ThemeManager.h"
@@ -151,6 +153,30 @@ public:
         saves the settings and confirms; a choice whose folder does not exist changes nothing. */
     void applyChosenLogFile (const juce::File& chosen);
 
+    /** Asks for a file to save to, then hands it on (not when the dialog is cancelled). The
+        dialog goes with this component. */
+    void chooseFileToSave (const juce::String& title, const juce::File& suggestion, const juce::String& patterns,
+    std::function<void (const juce::File&)> then);
+    /** The next file dialog is answered with this file at once, without showing (the replay
+        tool's "menu <id> <file>"). */
+    void answerNextFileDialog (const juce::File& file) { nextDialogAnswer = file; }
+
+    // Pause and clear (View menu). Paused, the displays stand still while the log, the data
+    // file and the capture go on; resumed, they show what comes from then on.
+    void setPaused (bool shouldBePaused);
+    bool isPaused() const noexcept { return paused; }
+    void clearDisplays();
+
+    // The session capture and what saves it (File menu).
+    SessionCapture& getCapture() noexcept { return capture; }
+    void exportMidiFile();
+    void saveCaptureAsScript();
+    void saveSysEx();
+    StatusLine& getStatusLine() noexcept { return statusLine; }
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paintOverChildren (juce::Graphics& g) override;
+
     /** A file Corvane cannot write: printed on standard error and shown once in an alert. */
     void reportProblem (const juce::String& problem);
 
@@ -185,6 +211,9 @@ private:
     /** Gives the main list a saved filter choice and keeps later choices in the settings. */
     void followLogFilters (const juce::String& state);
     void notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName);
+    /** Saves the capture through a dialog with one of the writers; says how it went. */
+    void saveCapture (const juce::String& title, const juce::String& fileName, const juce::String& patterns,
+    juce::Result (*write) (const SessionCapture&, const juce::File&));
 
     std::unique_ptr<Impl> impl;
     std::unique_ptr<MidiInputCallback> midiInputCallback;
@@ -199,7 +228,11 @@ private:
     std::unique_ptr<ModernLookAndFeel> modernLookAndFeel;
     MidiEngine* midiEngine = nullptr;
     juce::PopupMenu appleMenuExtras;
-    std::shared_ptr<juce::FileChooser> logFileChooser;
+    std::shared_ptr<juce::FileChooser> logFileChooser; // any open save dialog
+    juce::File nextDialogAnswer;
+    SessionCapture capture;
+    StatusLine statusLine;
+    bool paused = false;
     juce::Array<MidiDeviceChannelState> deviceChannelStates;
     juce::String customLogFilePath;
     juce::StringArray savedEnabledIdentifiers; // as read from the settings file

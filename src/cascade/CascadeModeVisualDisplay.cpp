@@ -147,11 +147,24 @@ void CascadeModeVisualDisplay::setActive (bool shouldBeActive)
         stopTimer();
 }
 
+void CascadeModeVisualDisplay::setFrozen (bool shouldBeFrozen)
+{
+    if (frozen == shouldBeFrozen)
+        return;
+
+    frozen = shouldBeFrozen;
+
+    if (frozen)
+        stopTimer();
+    else
+        wake();
+}
+
 void CascadeModeVisualDisplay::wake()
 {
     needsRepaint = true;
 
-    if (active && ! isTimerRunning())
+    if (active && ! frozen && ! isTimerRunning())
     {
         // The time since the last step is not animation time: the entries did not move then.
         lastUpdateTime = clock();

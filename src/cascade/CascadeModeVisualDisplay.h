@@ -49,6 +49,10 @@ public:
     bool shouldMuteMessage (const juce::MidiMessage& message, const juce::String& deviceName) const;
     juce::String formatMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     juce::Colour getMessageColor (const juce::MidiMessage& message, const juce::String& deviceName) const;
+    /** A frozen display keeps its picture still (no movement, no fading) until thawed; the
+        entries then go on from where they stood. */
+    void setFrozen (bool shouldBeFrozen);
+    bool isFrozen() const noexcept { return frozen; }
     void setActive (bool shouldBeActive);
     bool isActive() const noexcept { return active; }
     void setWindowName (const juce::String& name);
@@ -129,6 +133,7 @@ private:
     juce::String windowName;
     juce::String emptyText;
     bool active = true;
+    bool frozen = false;
     int lastRenderedCount = 0;
     int framesPerSecond = 30;
     int frameCounter = 0;

@@ -512,6 +512,13 @@ void LogModeVisualDisplay::clearLogDisplay()
     refreshList();
 }
 
+void LogModeVisualDisplay::clearShownRows()
+{
+    clearRaw();
+    refreshList();
+    repaint();
+}
+
 void LogModeVisualDisplay::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != &settingsManager)

@@ -42,6 +42,9 @@ public:
     void startLoadingLog (int intervalMs);
     void stopLoadingLog();
     void clearLogDisplay();
+    /** Empties the list but reads on from where the file stands: only lines written after
+        this show. */
+    void clearShownRows();
     void setAutoScroll (bool shouldAutoScroll) noexcept { autoScroll = shouldAutoScroll; }
     bool isAutoScrolling() const noexcept { return autoScroll; }
 

@@ -236,6 +236,42 @@ TEST_F (MainComponentIntakeTest, InTheLogViewMessagesAreStillLogged)
     EXPECT_TRUE (lines[1].endsWith ("Note On: 64 (E4) Vel=90 Ch=1 (Channel: 1)"));
 }
 
+TEST_F (MainComponentIntakeTest, PausedDisplaysStandStillWhileTheLogAndTheCaptureGoOn)
+{
+    auto& cascade = *component->getCascadeDisplay();
+    receive ({ 0x90, 60, 100 }, "Keys");
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (cascade.getMessages().size(), 1u);
+
+    component->menuItemSelected (102, 0); // "Pause Display"
+    ASSERT_TRUE (component->isPaused());
+    EXPECT_TRUE (cascade.isFrozen());
+    EXPECT_FALSE (cascade.isAnimating()) << "a paused picture does not move or fade";
+
+    receive ({ 0x90, 61, 100 }, "Keys");
+    receive ({ 0xF0, 0x7E, 0x01, 0xF7 }, "Keys");
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (cascade.getMessages().size(), 1u) << "nothing new is drawn while paused";
+    EXPECT_EQ (component->getCapture().size(), 3u) << "the capture goes on";
+    EXPECT_TRUE (component->getStatusLine().getText().contains ("PAUSED"));
+
+    // Resumed: what comes now is shown, not the backlog.
+    component->menuItemSelected (102, 0);
+    EXPECT_FALSE (cascade.isFrozen());
+    receive ({ 0x90, 62, 100 }, "Keys");
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (cascade.getMessages().size(), 2u);
+
+    // Clear empties the displays, not the files or the capture.
+    component->menuItemSelected (103, 0);
+    EXPECT_TRUE (cascade.getMessages().empty());
+    EXPECT_EQ (component->getCapture().size(), 4u);
+
+    const auto lines = logLines();
+    ASSERT_EQ (lines.size(), 5) << "banner and all four messages, paused or not";
+    EXPECT_TRUE (lines[2].contains ("Note On: 61"));
+}
+
 TEST_F (MainComponentIntakeTest, PostedHandOffsDeliveredAfterDestructionDoNothing)
 {
     receive ({ 0x90, 60, 100 }, "Keys"); // intake hand-off posted, not yet run

@@ -12,6 +12,7 @@ struct Item
     int id;
     juce::String text;
     bool ticked;
+    bool enabled;
 };
 
 std::vector<Item> itemsOf (const juce::PopupMenu& menu)
@@ -21,7 +22,7 @@ std::vector<Item> itemsOf (const juce::PopupMenu& menu)
     {
         const auto& item = it.getItem();
         if (! item.isSeparator)
-            items.push_back ({ item.itemID, item.text, item.isTicked });
+            items.push_back ({ item.itemID, item.text, item.isTicked, item.isEnabled });
     }
     return items;
 }
@@ -66,6 +67,9 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
         { 1, "Settings..." },
 #endif
         { 4, "Save File Location..." },
+        { 7, "Export MIDI File..." },
+        { 8, "Save Capture as Script..." },
+        { 9, "Save SysEx..." },
         { 2, "Log Display Settings..." },
         { 5, "Position Control..." },
         { 6, "Performance Settings..." },
@@ -75,7 +79,7 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
 
     // The menu is chosen by name, not by index.
     auto view = itemsOf (component->getMenuForIndex (0, "View"));
-    ASSERT_EQ (view.size(), 2u);
+    ASSERT_EQ (view.size(), 4u);
     EXPECT_EQ (view[0].id, 100);
     EXPECT_EQ (view[0].text, "Cascade Mode");
     EXPECT_TRUE (view[0].ticked);
@@ -83,10 +87,28 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
     EXPECT_EQ (view[1].text, "Log Mode");
     EXPECT_FALSE (view[1].ticked);
 
+    EXPECT_EQ (view[2].id, 102);
+    EXPECT_EQ (view[2].text, "Pause Display");
+    EXPECT_FALSE (view[2].ticked);
+    EXPECT_EQ (view[3].id, 103);
+    EXPECT_EQ (view[3].text, "Clear Display");
+
+    // The capture's commands wait for something captured.
+    for (const auto& i : file)
+    {
+        if (i.id >= 7 && i.id <= 9)
+        {
+            EXPECT_FALSE (i.enabled) << i.text;
+        }
+    }
+
     component->menuItemSelected (101, 1);
+    component->menuItemSelected (102, 1);
     view = itemsOf (component->getMenuForIndex (1, "View"));
     EXPECT_FALSE (view[0].ticked);
     EXPECT_TRUE (view[1].ticked);
+    EXPECT_TRUE (view[2].ticked) << "paused";
+    component->menuItemSelected (102, 1);
 }
 
 TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)
@@ -96,7 +118,10 @@ TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)
     auto* log = component->getLogModeDisplay();
 
     EXPECT_TRUE (cascade->isVisible());
-    EXPECT_EQ (cascade->getBounds(), juce::Rectangle<int> (0, 0, 640, 480));
+    // The view takes the window above the status line.
+    const juce::Rectangle<int> viewArea (0, 0, 640, 480 - StatusLine::height);
+    EXPECT_EQ (cascade->getBounds(), viewArea);
+    EXPECT_EQ (component->getStatusLine().getBounds(), juce::Rectangle<int> (0, 480 - StatusLine::height, 640, StatusLine::height));
     EXPECT_FALSE (log->isVisible());
     EXPECT_TRUE (log->getBounds().isEmpty());
 
@@ -105,7 +130,7 @@ TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)
     EXPECT_FALSE (cascade->isActive());
     EXPECT_TRUE (log->isVisible());
     EXPECT_TRUE (log->isTimerRunning());
-    EXPECT_EQ (log->getBounds(), juce::Rectangle<int> (0, 0, 640, 480));
+    EXPECT_EQ (log->getBounds(), viewArea);
 
     // Choosing the current view again changes nothing: no reload.
     const auto refreshes = log->getRefreshCount();

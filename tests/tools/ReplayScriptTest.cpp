@@ -120,6 +120,8 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         { "0 jump 5", "line 1: unknown command 'jump'" },
         { "0 snapshot", "line 1: snapshot needs a file name" },
         { "0 menu x", "line 1: menu needs one numeric command id" },
+        { "0 menu 7 my song.mid", "line 1: menu: a file name with spaces must be quoted" },
+        { "0 menu 7 \"my song.mid", "line 1: menu: the file name's quotes are not closed" },
         { "0 \"K\" F8\ndevice \"K\" k", "line 2: devices must be declared before" },
         { "device K k", "line 1: expected a quoted device name" },
         { "0 position \"K\" 0.5 0.5 0", "line 1: position needs anchorX" },
@@ -185,6 +187,81 @@ TEST (ReplayScript, AVeryLongQuotedNameIsReadWhole)
     const auto script = ReplayScript::parse (line, error);
     ASSERT_TRUE (script.has_value()) << error;
     EXPECT_EQ (script->commands[0].deviceName, name);
+}
+
+TEST (ReplayScript, AMenuCommandMayNameTheFileForItsDialog)
+{
+    juce::String error;
+    const auto script = ReplayScript::parse ("0 menu 7 out.mid\n1 menu 8 \"my capture.txt\"\n2 menu 101\n", error);
+    ASSERT_TRUE (script.has_value()) << error;
+    EXPECT_EQ (script->commands[0].argument, "out.mid");
+    EXPECT_EQ (script->commands[1].menuId, 8);
+    EXPECT_EQ (script->commands[1].argument, "my capture.txt");
+    EXPECT_TRUE (script->commands[2].argument.isEmpty());
+}
+
+TEST (ReplayScript, AMidiFilePlaysEachTrackAsADeviceOnTheTempoMap)
+{
+    // 480 ticks a beat; 120 BPM for the first two beats, then 240 BPM.
+    juce::MidiMessageSequence tempo, keys, unnamed, metaOnly;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (250000), 960);
+    keys.addEvent (juce::MidiMessage::textMetaEvent (3, "Keys"), 0);
+    for (int i = 0; i < 4; ++i)
+        keys.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 480.0 * i);
+    const juce::uint8 sysex[] = { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 };
+    keys.addEvent (juce::MidiMessage (sysex, 6, 1440.0));
+    unnamed.addEvent (juce::MidiMessage::controllerEvent (2, 7, 90), 1200);
+    metaOnly.addEvent (juce::MidiMessage::textMetaEvent (1, "just words"), 0);
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    for (auto* track : { &tempo, &keys, &unnamed, &metaOnly })
+        file.addTrack (*track);
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (file.writeTo (out, 1));
+    ASSERT_TRUE (ReplayScript::isMidiFile (out.getData(), out.getDataSize()));
+
+    struct Expected
+    {
+        double seconds;
+        const char* device;
+        const char* bytes;
+    };
+    const Expected expected[] = {
+        { 0.0, "Keys", "90 3c 64" },
+        { 0.5, "Keys", "90 3d 64" },
+        { 1.0, "Keys", "90 3e 64" },
+        { 1.125, "Track 3", "b1 07 5a" },
+        { 1.25, "Keys", "90 3f 64" },
+        { 1.25, "Keys", "f0 7e 7f 06 01 f7" },
+    };
+
+    for (const auto speed : { 1.0, 2.0, 0.0 })
+    {
+        SCOPED_TRACE (speed);
+        juce::String error;
+        const auto script = ReplayScript::fromMidiFile (out.getData(), out.getDataSize(), speed, error);
+        ASSERT_TRUE (script.has_value()) << error;
+        ASSERT_EQ (script->devices.size(), 2u) << "tracks without traffic are no devices";
+        EXPECT_EQ (script->devices[0].name, "Keys");
+        EXPECT_EQ (script->devices[1].name, "Track 3");
+
+        ASSERT_EQ (script->commands.size(), std::size (expected));
+        for (size_t i = 0; i < script->commands.size(); ++i)
+        {
+            const auto& c = script->commands[i];
+            const auto due = speed > 0.0 ? expected[i].seconds / speed : 0.0;
+            EXPECT_NEAR (c.message.getTimeStamp(), due, 0.001) << i;
+            EXPECT_LE (std::abs (static_cast<double> (c.timeMs) - due * 1000.0), 1.0) << i;
+            EXPECT_EQ (c.deviceName, expected[i].device) << i;
+            EXPECT_EQ (juce::String::toHexString (c.message.getRawData(), c.message.getRawDataSize()), expected[i].bytes) << i;
+        }
+    }
+
+    juce::String error;
+    EXPECT_FALSE (ReplayScript::fromMidiFile ("MThd", 4, 1.0, error).has_value());
+    EXPECT_FALSE (error.isEmpty());
 }
 
 TEST (ReplayScript, KnowsTheLengthOfEveryStatus)

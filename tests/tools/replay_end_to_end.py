@@ -172,7 +172,8 @@ class ReplayEndToEnd(unittest.TestCase):
             def white(p):
                 return min(p) > 160
 
-            lit = [y for y in range(height) if any(white(rows[y][x]) for x in range(0, width // 2))]
+            # Above the status line at the bottom.
+            lit = [y for y in range(height - 24) if any(white(rows[y][x]) for x in range(0, width // 2))]
             self.assertTrue(lit, "no text at all")
             # Banner plus 30 rows, one below the other from the top; nothing further down.
             self.assertLess(lit[0], 20)
@@ -235,6 +236,48 @@ class ReplayEndToEnd(unittest.TestCase):
 
             with open(os.path.join(folder, "home", ".config", "Corvane", "settings.xml"), encoding="utf-8") as f:
                 self.assertIn('theme="Forest"', f.read())
+
+    def test_a_saved_capture_replays_to_the_same_log_as_a_script_and_as_a_midi_file(self):
+        lines = ['device "Keys" k1', 'device "Pads \\"Live\\"" p1']
+        for i in range(40):
+            lines.append(f'{i * 7} "Keys" 90 {40 + i:02X} {20 + i:02X}')
+            lines.append(f'{i * 7 + 3} "Pads \\"Live\\"" B1 {i:02X} 40')
+            if i % 10 == 0:
+                lines.append(f'{i * 7 + 4} "Keys" F8')
+        lines += ['300 "Pads \\"Live\\"" F0 43 10 4C 00 00 7E 00 F7',
+                  '400 menu 102', '410 "Keys" 80 40 00', '420 menu 102',
+                  '500 menu 8 capture.txt', '510 menu 7 "capture one.mid"', '520 menu 9 dump.syx']
+
+        def without_times(folder):
+            return [line[24:] for line in log_lines(folder)[1:]]
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            original = without_times(folder)
+            self.assertEqual(len(original), 40 * 2 + 4 + 1 + 1, "the message sent while paused is logged too")
+            with open(os.path.join(folder, "dump.syx"), "rb") as f:
+                self.assertEqual(f.read(), bytes.fromhex("F0 43 10 4C 00 00 7E 00 F7"))
+
+            with open(os.path.join(folder, "capture.txt"), encoding="utf-8") as f:
+                script = f.read()
+            with tempfile.TemporaryDirectory() as again:
+                result = run_replay(again, script)
+                self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                self.assertEqual(without_times(again), original)
+
+            with tempfile.TemporaryDirectory() as again:
+                with open(os.path.join(folder, "capture one.mid"), "rb") as src, \
+                        open(os.path.join(again, "song.mid"), "wb") as dst:
+                    dst.write(src.read())
+                env = dict(os.environ, HOME=os.path.join(again, "home"))
+                env.pop("XDG_CONFIG_HOME", None)
+                result = subprocess.run([REPLAY, "song.mid", "--speed", "4"], cwd=again, env=env,
+                                        capture_output=True, text=True, timeout=240)
+                self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+                # A MIDI file keeps everything but the clock, device by device.
+                replayed = without_times(again)
+                self.assertEqual(sorted(replayed), sorted(line for line in original if "Clock" not in line))
 
     def test_the_data_file_records_what_the_cascade_view_showed(self):
         script = "\n".join([
@@ -366,7 +409,7 @@ class ReplayEndToEnd(unittest.TestCase):
             width, height, rows = read_png(os.path.join(folder, "log.png"))
 
             # Rows of light text below the bar: the banner and the three notes, nothing else.
-            lit = [y for y in range(40, height) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
+            lit = [y for y in range(40, height - 24) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
             bands = sum(1 for i, y in enumerate(lit) if i == 0 or y != lit[i - 1] + 1)
             self.assertEqual(bands, 4)
             self.assertEqual(len(log_lines(folder)), 304, "the log file keeps every line")
@@ -379,7 +422,7 @@ class ReplayEndToEnd(unittest.TestCase):
             result = run_replay(folder, 'device "Keys" k1\n0 menu 101\n10 "Keys" F8\n20 "Keys" 90 3C 64\n1500 snapshot again.png\n')
             self.assertEqual(result.returncode, 0, result.stderr[-2000:])
             width, height, rows = read_png(os.path.join(folder, "again.png"))
-            lit = [y for y in range(40, height) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
+            lit = [y for y in range(40, height - 24) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
             self.assertEqual(sum(1 for i, y in enumerate(lit) if i == 0 or y != lit[i - 1] + 1), 2)
 
     def test_muting_note_on_for_all_and_moving_a_device_through_the_panels(self):

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace Corvane
+{
+/** The accepted messages of a session, in order, each with its device and time stamp, for
+    saving as a MIDI file, a replay script or a SysEx file. Bounded: when full, the oldest
+    message makes room for the newest. Message thread only. */
+class SessionCapture final
+{
+public:
+    static constexpr size_t defaultCapacity = 1000000;
+
+    explicit SessionCapture (size_t capacity = defaultCapacity);
+
+    /** The message keeps its time stamp (seconds). */
+    void add (const juce::MidiMessage& message, const juce::String& deviceName);
+    void clear();
+
+    size_t size() const noexcept { return count; }
+    size_t capacity() const noexcept { return limit; }
+    /** Messages that made room for newer ones since the last clear. */
+    juce::uint64 getNumDropped() const noexcept { return dropped; }
+
+    /** Device names in the order they first appeared. */
+    const juce::StringArray& getDeviceNames() const noexcept { return deviceNames; }
+
+    /** Calls the function for every kept message, oldest first, with its device's index in
+        getDeviceNames(). */
+    void forEach (const std::function<void (const juce::MidiMessage&, int deviceIndex)>& visit) const;
+
+    /** Bytes held, for reporting. */
+    size_t getMemoryUsage() const noexcept;
+
+private:
+    struct Entry
+    {
+        juce::MidiMessage message;
+        int device = 0;
+    };
+
+    int deviceIndexOf (const juce::String& deviceName);
+
+    std::vector<Entry> entries;
+    size_t limit;
+    size_t first = 0;
+    size_t count = 0;
+    juce::uint64 dropped = 0;
+    juce::StringArray deviceNames;
+    int lastDevice = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SessionCapture)
+};
+} // namespace Corvane
