@@ -14,6 +14,7 @@ packages=(
     fonts-dejavu-core
     python3
     clang-format
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

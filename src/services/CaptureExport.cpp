@@ -93,11 +93,8 @@ juce::Result CaptureExport::writeMidiFile (const SessionCapture& capture, const 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarterNote);
     file.addTrack (conductor);
-    for (auto& track : tracks)
-    {
-        track.updateMatchedPairs();
+    for (const auto& track : tracks)
         file.addTrack (track);
-    }
 
     return replaceWith (target, [&] (juce::OutputStream& out)
     {
