@@ -5,6 +5,7 @@
 #include "services/CaptureExport.h"
 #include "theme/ColourContrast.h"
 #include "theme/FontFactory.h"
+#include "windows/DisplayWindowLayoutFile.h"
 
 #include <iostream>
 
@@ -135,6 +136,12 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     windowManager.registerWindow (this);
     initialiseLogAppearanceSettingsWindow();
+
+    // The display windows, their routes and places, and the view, as the last run left them.
+    const auto layout = DisplayWindowLayoutFile (DisplayWindowLayoutFile::defaultFile()).load();
+    DisplayWindowLayoutFile::restore (windowManager, layout);
+    if (layout.viewMode == Corvane::ViewMode::Log)
+        setViewMode (ViewMode::Log);
 }
 
 MainComponent::~MainComponent()
@@ -144,6 +151,10 @@ MainComponent::~MainComponent()
 
     // An open "Save File Location..." dialog goes with the component that asked for it.
     logFileChooser.reset();
+
+    const DisplayWindowLayoutFile layoutFile (DisplayWindowLayoutFile::defaultFile());
+    if (! layoutFile.save (DisplayWindowLayoutFile::capture (windowManager, static_cast<Corvane::ViewMode> (currentViewMode))))
+        std::cerr << "Corvane could not save its window layout to " << DisplayWindowLayoutFile::defaultFile().getFullPathName() << std::endl;
     themeManager.removeChangeListener (this);
 
     setLookAndFeel (nullptr);

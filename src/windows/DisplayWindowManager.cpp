@@ -418,6 +418,12 @@ void DisplayWindowManager::hideAuxiliaryWindows()
     }
 }
 
+bool DisplayWindowManager::isHiddenForLogView (const juce::String& name) const
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+    return hiddenWindowNames.contains (name);
+}
+
 void DisplayWindowManager::restoreAuxiliaryWindows()
 {
     std::lock_guard<std::mutex> lock (windowsMutex);

@@ -57,6 +57,8 @@ public:
 
     void hideAuxiliaryWindows();
     void restoreAuxiliaryWindows();
+    /** True for a window that was open when the log view hid it: it comes back with the cascade view. */
+    bool isHiddenForLogView (const juce::String& name) const;
 
     int getWindowCountForDevice (const juce::String& deviceName) const;
     LogModeVisualDisplay* getMainLogModeDisplay() const;

@@ -1,0 +1,96 @@
+#include "TestHelpers.h"
+
+#include <app/MainComponent.h>
+#include <devices/DeclaredMidiDeviceList.h>
+#include <windows/DisplayWindowLayoutFile.h>
+#include <windows/ModeAdaptiveAuxiliaryWindow.h>
+
+namespace Corvane
+{
+namespace
+{
+class DisplayWindowLayoutTest : public TestSupport::TempHomeTest
+{
+protected:
+    void start()
+    {
+        auto devices = std::make_unique<DeclaredMidiDeviceList>();
+        devices->declareDevice ("Keys", "k1", true);
+        devices->declareDevice ("Pads", "p1", true);
+        component = std::make_unique<MainComponent> (std::move (devices));
+        TestSupport::drainMessageLoop();
+    }
+
+    DisplayWindowManager& windows() { return component->getWindowManager(); }
+
+    std::unique_ptr<MainComponent> component;
+};
+
+TEST_F (DisplayWindowLayoutTest, WindowsRoutesPlacesAndTheViewComeBackAtTheNextStart)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    start();
+    windows().createWindow ("A");
+    windows().createWindow ("B");
+    windows().routeDeviceToWindow ("Keys", "A");
+    windows().routeDeviceToWindow ("Pads", "A");
+    windows().routeDeviceToWindow ("Pads", "B");
+    windows().getWindow ("A")->setBounds (40, 50, 500, 400);
+    windows().closeWindow ("B");
+    component->setViewMode (MainComponent::ViewMode::Log);
+    component.reset();
+
+    start();
+    EXPECT_EQ (component->getViewMode(), MainComponent::ViewMode::Log);
+    ASSERT_NE (windows().getWindow ("A"), nullptr);
+    ASSERT_NE (windows().getWindow ("B"), nullptr);
+    EXPECT_EQ (windows().getDevicesForWindow ("A"), (juce::StringArray { "Keys", "Pads" }));
+    EXPECT_EQ (windows().getDevicesForWindow ("B"), (juce::StringArray { "Pads" }));
+    EXPECT_EQ (windows().getWindow ("A")->getBounds().withPosition (0, 0), juce::Rectangle<int> (500, 400));
+    EXPECT_TRUE (windows().isHiddenForLogView ("A")) << "open, hidden while the log view shows";
+    EXPECT_FALSE (windows().isHiddenForLogView ("B")) << "a closed window stays closed";
+
+    // Back in the cascade view the open window shows again, the closed one does not.
+    component->setViewMode (MainComponent::ViewMode::Cascade);
+    EXPECT_TRUE (windows().getWindow ("A")->isVisible());
+    EXPECT_FALSE (windows().getWindow ("B")->isVisible());
+}
+
+TEST_F (DisplayWindowLayoutTest, BadFilesAndEntriesStartEmpty)
+{
+    const auto file = appDataFolder().getChildFile ("DisplayWindows.xml");
+    file.getParentDirectory().createDirectory();
+    const DisplayWindowLayoutFile layoutFile (file);
+
+    struct Case
+    {
+        const char* text;
+        size_t windows;
+    };
+    const Case cases[] = {
+        { "", 0 },
+        { "<DisplayWindows", 0 },
+        { "<Other viewMode=\"log\"><Window name=\"A\"/></Other>", 0 },
+        // Not a window letter, twice the same, a size no window has: only the good ones stay.
+        { "<DisplayWindows><Window name=\"MAIN\"/><Window name=\"../x\"/><Window name=\"C\" width=\"5\" height=\"5\"/>"
+          "<Window name=\"C\"/><Window name=\"D\"><Route device=\"\"/><Route device=\"Keys\"/></Window></DisplayWindows>",
+        2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        const auto layout = layoutFile.load();
+        EXPECT_EQ (layout.windows.size(), c.windows);
+        EXPECT_EQ (layout.viewMode, ViewMode::Cascade);
+    }
+
+    const auto layout = layoutFile.load();
+    EXPECT_TRUE (layout.windows[0].bounds.isEmpty()) << "a size no window can have is not used";
+    EXPECT_EQ (layout.windows[1].devices, juce::StringArray { "Keys" });
+}
+} // namespace
+} // namespace Corvane
