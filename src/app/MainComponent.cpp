@@ -113,6 +113,12 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     setSize (800, 800);
 
     midiInputCallback = std::make_unique<MidiInputCallback> (*this);
+    virtualInputCallback = std::make_unique<VirtualInputCallback> (*this);
+
+    // Asked for in an earlier run: opened again; when it cannot be now, the wish stays.
+    if (virtualInputWanted)
+        if (const auto problem = deviceList->openVirtualInput (virtualInputName, *virtualInputCallback); problem.isNotEmpty())
+            statusLine.setNotice ("Virtual input off: " + problem);
 
     addAndMakeVisible (statusLine);
     setWantsKeyboardFocus (true);
@@ -148,6 +154,7 @@ MainComponent::~MainComponent()
 {
     // No input callback may run past this point: it would push into members being destroyed.
     deviceManager.removeMidiInputDeviceCallback ({}, midiInputCallback.get());
+    deviceList->closeVirtualInput();
 
     // An open "Save File Location..." dialog goes with the component that asked for it.
     logFileChooser.reset();
@@ -440,6 +447,13 @@ void MainComponent::openDeviceSettingsWindow()
             setDeviceChannelEnabled (device, channel, enabled);
         };
         panel.updateMidiChannelSelectors();
+
+        panel.onVirtualInputToggled = [this] (bool enable)
+        {
+            return setVirtualInputEnabled (enable);
+        };
+        const auto isOpen = deviceList->isVirtualInputOpen();
+        panel.showVirtualInput (isOpen, isOpen ? juce::String() : deviceList->getVirtualInputProblem());
     }
 
     deviceSettingsWindow->setVisible (true);
@@ -594,6 +608,22 @@ void MainComponent::loadSettings()
     customLogFilePath = tree.getProperty ("customLogFilePath").toString();
     savedLogFilters = tree.getProperty ("logFilters").toString();
     savedThemeName = tree.getProperty ("theme").toString();
+    virtualInputWanted = static_cast<bool> (tree.getProperty ("virtualInput", false));
+}
+
+juce::String MainComponent::setVirtualInputEnabled (bool shouldBeEnabled)
+{
+    juce::String problem;
+
+    if (shouldBeEnabled)
+        problem = deviceList->openVirtualInput (virtualInputName, *virtualInputCallback);
+    else
+        deviceList->closeVirtualInput();
+
+    virtualInputWanted = shouldBeEnabled && problem.isEmpty();
+    statusLine.setNotice (problem.isEmpty() ? juce::String() : "Virtual input off: " + problem);
+    saveSettings();
+    return problem;
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -631,6 +661,8 @@ void MainComponent::saveSettings()
         tree.setProperty ("customLogFilePath", customLogFilePath, nullptr);
 
     tree.setProperty ("theme", themeManager.getCurrentTheme().name, nullptr);
+    if (virtualInputWanted)
+        tree.setProperty ("virtualInput", true, nullptr);
 
     if (logModeDisplay != nullptr)
         savedLogFilters = logModeDisplay->getFilterBar().getState();

@@ -167,6 +167,13 @@ public:
     bool isPaused() const noexcept { return paused; }
     void clearDisplays();
 
+    /** The virtual input other programs send to ("Corvane In"): its messages come through the
+        same intake as a device's. Returns why it cannot be opened; the wish is kept in the
+        settings either way it is switched by the user. */
+    static constexpr const char* virtualInputName = "Corvane In";
+    juce::String setVirtualInputEnabled (bool shouldBeEnabled);
+    bool isVirtualInputWanted() const noexcept { return virtualInputWanted; }
+
     // The session capture and what saves it (File menu).
     SessionCapture& getCapture() noexcept { return capture; }
     void exportMidiFile();
@@ -215,8 +222,24 @@ private:
     void saveCapture (const juce::String& title, const juce::String& fileName, const juce::String& patterns,
     juce::Result (*write) (const SessionCapture&, const juce::File&));
 
+    /** Hands what other programs send to the virtual input to the intake, under its name. */
+    struct VirtualInputCallback final : juce::MidiInputCallback
+    {
+        explicit VirtualInputCallback (MainComponent& o)
+            : owner (o)
+        {
+        }
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+        {
+            owner.getMidiInputCallback().receive (message, virtualInputName);
+        }
+        MainComponent& owner;
+    };
+
     std::unique_ptr<Impl> impl;
     std::unique_ptr<MidiInputCallback> midiInputCallback;
+    std::unique_ptr<VirtualInputCallback> virtualInputCallback;
+    bool virtualInputWanted = false;
     ViewMode currentViewMode = ViewMode::Cascade;
     std::unique_ptr<MidiLogger> midiLogger;
     juce::AudioDeviceManager deviceManager;

@@ -10,13 +10,20 @@ class AudioDeviceManagerMidiDeviceList final : public MidiDeviceList
 {
 public:
     explicit AudioDeviceManagerMidiDeviceList (juce::AudioDeviceManager& deviceManager);
+    ~AudioDeviceManagerMidiDeviceList() override;
 
     juce::Array<juce::MidiDeviceInfo> getAvailableDevices() const override;
     bool isInputEnabled (const juce::String& identifier) const override;
     void setInputEnabled (const juce::String& identifier, bool shouldBeEnabled) override;
     juce::ChangeBroadcaster& getChangeBroadcaster() override { return deviceManager; }
 
+    juce::String getVirtualInputProblem() const override;
+    juce::String openVirtualInput (const juce::String& name, juce::MidiInputCallback& callback) override;
+    void closeVirtualInput() override;
+    bool isVirtualInputOpen() const override { return virtualInput != nullptr; }
+
 private:
     juce::AudioDeviceManager& deviceManager;
+    std::unique_ptr<juce::MidiInput> virtualInput;
 };
 } // namespace Corvane

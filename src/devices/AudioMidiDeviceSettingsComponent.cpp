@@ -22,6 +22,17 @@ MidiDeviceList* devices)
     addAndMakeVisible (themeLabel);
     addAndMakeVisible (themeSelector);
     themeSelector.setTitle ("Theme");
+    addAndMakeVisible (virtualInputToggle);
+    addAndMakeVisible (virtualInputNote);
+    virtualInputNote.setFont (ModernLookAndFeel::Typography::bodySmall());
+    virtualInputNote.setMinimumHorizontalScale (0.7f);
+    virtualInputToggle.onClick = [this]
+    {
+        const auto wanted = virtualInputToggle.getToggleState();
+        const auto problem = onVirtualInputToggled ? onVirtualInputToggled (wanted) : juce::String ("Not available here.");
+        showVirtualInput (wanted && problem.isEmpty(), problem);
+    };
+    showVirtualInput (false, {});
 
     themeSelector.addItem ("Light", 1);
     themeSelector.addItem ("Dark", 2);
@@ -48,6 +59,16 @@ void AudioMidiDeviceSettingsComponent::applyModernLookAndFeel (juce::Component& 
 {
     if (auto* lf = dynamic_cast<ModernLookAndFeel*> (&getLookAndFeel()))
         component.setLookAndFeel (lf);
+}
+
+void AudioMidiDeviceSettingsComponent::showVirtualInput (bool isOpen, const juce::String& problem)
+{
+    virtualInputToggle.setToggleState (isOpen, juce::dontSendNotification);
+    virtualInputToggle.setEnabled (isOpen || problem.isEmpty());
+    virtualInputNote.setText (problem.isNotEmpty() ? problem
+                              : isOpen             ? juce::String ("Other programs can send to it.")
+                                                   : juce::String ("Lets other programs send MIDI to Corvane."),
+    juce::dontSendNotification);
 }
 
 void AudioMidiDeviceSettingsComponent::updateMidiChannelSelectors()
@@ -183,6 +204,12 @@ void AudioMidiDeviceSettingsComponent::resized()
     y += gap;
     remaining -= gap;
 
+    const auto virtualRow = juce::jmin (remaining, virtualInputRowHeight);
+    virtualInputToggle.setBounds (10, y, 230, juce::jmin (virtualRow, 24));
+    virtualInputNote.setBounds (245, y, juce::jmax (0, w - 240), juce::jmin (virtualRow, 24));
+    y += virtualRow;
+    remaining -= virtualRow;
+
     deviceSelector->setBounds (0, 0, w, 1000);
     const auto selectorHeight = deviceSelector->getHeight();
     const auto placed = juce::jmin (remaining, selectorHeight);
@@ -204,6 +231,6 @@ void AudioMidiDeviceSettingsComponent::resized()
     }
 
     // Tall enough for every row, so that the viewport scrolls over them all.
-    setSize (width, selectorHeight + 45 + 80 * channelSelectors.size() + 20);
+    setSize (width, selectorHeight + 45 + virtualInputRowHeight + 80 * channelSelectors.size() + 20);
 }
 } // namespace Corvane

@@ -27,6 +27,15 @@ public:
     std::function<bool (const juce::String& deviceName, int channel)> isChannelEnabled;
     std::function<void (const juce::String& deviceName, int channel, bool enabled)> onChannelToggled;
 
+    /** Switches the virtual input; returns why it cannot be when switching it on fails. */
+    std::function<juce::String (bool enable)> onVirtualInputToggled;
+    /** Shows the virtual input's state; with a problem and the input closed, the switch is
+        disabled and the problem says why. */
+    void showVirtualInput (bool isOpen, const juce::String& problem);
+    juce::ToggleButton& getVirtualInputToggle() noexcept { return virtualInputToggle; }
+    static constexpr int virtualInputRowHeight = 30;
+    const juce::Label& getVirtualInputNote() const noexcept { return virtualInputNote; }
+
     void updateMidiChannelSelectors();
     void triggerActivityForDevice (const juce::String& deviceName);
     void handleThemeSelection();
@@ -56,6 +65,8 @@ private:
     juce::OwnedArray<MidiActivityIndicator> activityIndicators;
     juce::Label themeLabel { "Theme:", "UI Theme:" };
     juce::ComboBox themeSelector;
+    juce::ToggleButton virtualInputToggle { "Virtual input \"Corvane In\"" };
+    juce::Label virtualInputNote;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiDeviceSettingsComponent)
 };

@@ -41,4 +41,26 @@ void DeclaredMidiDeviceList::setInputEnabled (const juce::String& identifier, bo
 
     sendChangeMessage();
 }
+juce::String DeclaredMidiDeviceList::getVirtualInputProblem() const
+{
+    return virtualInputAvailable ? juce::String() : juce::String ("No MIDI sequencer on this system.");
+}
+
+juce::String DeclaredMidiDeviceList::openVirtualInput (const juce::String&, juce::MidiInputCallback& callback)
+{
+    if (const auto problem = getVirtualInputProblem(); problem.isNotEmpty())
+        return problem;
+
+    virtualInputCallback = &callback;
+    return {};
+}
+
+bool DeclaredMidiDeviceList::sendToVirtualInput (const juce::MidiMessage& message)
+{
+    if (virtualInputCallback == nullptr)
+        return false;
+
+    virtualInputCallback->handleIncomingMidiMessage (nullptr, message);
+    return true;
+}
 } // namespace Corvane

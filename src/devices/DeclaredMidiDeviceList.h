@@ -27,7 +27,20 @@ public:
 
     const std::vector<Request>& getRequests() const noexcept { return requests; }
 
+    /** Like these machines, a declared list has no MIDI sequencer unless a test gives it one. */
+    void setVirtualInputAvailable (bool available) noexcept { virtualInputAvailable = available; }
+    juce::String getVirtualInputProblem() const override;
+    juce::String openVirtualInput (const juce::String& name, juce::MidiInputCallback& callback) override;
+    void closeVirtualInput() override { virtualInputCallback = nullptr; }
+    bool isVirtualInputOpen() const override { return virtualInputCallback != nullptr; }
+
+    /** What another program sending to the open virtual input would do; false when it is closed. */
+    bool sendToVirtualInput (const juce::MidiMessage& message);
+
 private:
+    bool virtualInputAvailable = false;
+    juce::MidiInputCallback* virtualInputCallback = nullptr;
+
     juce::Array<juce::MidiDeviceInfo> devices;
     juce::StringArray enabledIdentifiers;
     std::vector<Request> requests;

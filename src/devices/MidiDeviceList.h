@@ -26,5 +26,14 @@ public:
 
     /** Broadcasts when inputs appear, disappear, or are enabled or disabled. */
     virtual juce::ChangeBroadcaster& getChangeBroadcaster() = 0;
+
+    /** Why this system cannot offer a virtual input other programs send to; empty when it can. */
+    virtual juce::String getVirtualInputProblem() const = 0;
+
+    /** Opens the virtual input under that name; what other programs send it goes to the
+        callback (on an input thread). Returns an empty string when it is open, or why not. */
+    virtual juce::String openVirtualInput (const juce::String& name, juce::MidiInputCallback& callback) = 0;
+    virtual void closeVirtualInput() = 0;
+    virtual bool isVirtualInputOpen() const = 0;
 };
 } // namespace Corvane

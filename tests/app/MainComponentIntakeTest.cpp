@@ -272,6 +272,50 @@ TEST_F (MainComponentIntakeTest, PausedDisplaysStandStillWhileTheLogAndTheCaptur
     EXPECT_TRUE (lines[2].contains ("Note On: 61"));
 }
 
+TEST_F (MainComponentIntakeTest, TheVirtualInputFeedsTheIntakeAndIsRememberedWhenItCanBeOpened)
+{
+    auto& devices = dynamic_cast<DeclaredMidiDeviceList&> (component->getDeviceList());
+
+    // Without a MIDI sequencer (as on these machines): refused with a reason, nothing kept.
+    const auto problem = component->setVirtualInputEnabled (true);
+    EXPECT_TRUE (problem.contains ("sequencer")) << problem;
+    EXPECT_FALSE (devices.isVirtualInputOpen());
+    EXPECT_FALSE (component->isVirtualInputWanted());
+    EXPECT_FALSE (devices.sendToVirtualInput (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        component->openDeviceSettingsWindow();
+        auto& panel = component->getDeviceSettingsWindow()->getPanel();
+        EXPECT_FALSE (panel.getVirtualInputToggle().isEnabled()) << "switch disabled";
+        EXPECT_TRUE (panel.getVirtualInputNote().getText().contains ("sequencer")) << "with its reason";
+    }
+
+    // With one: what another program sends arrives under the input's name, filtered and logged like a device's.
+    devices.setVirtualInputAvailable (true);
+    EXPECT_TRUE (component->setVirtualInputEnabled (true).isEmpty());
+    component->setDeviceChannelEnabled (MainComponent::virtualInputName, 2, false);
+    ASSERT_TRUE (devices.sendToVirtualInput (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    ASSERT_TRUE (devices.sendToVirtualInput (juce::MidiMessage::noteOn (2, 61, (juce::uint8) 100)));
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (observer.seen.size(), 1u);
+    EXPECT_EQ (observer.seen[0].device, "Corvane In");
+
+    const auto settings = juce::XmlDocument::parse (MainComponent::getSettingsFile());
+    ASSERT_NE (settings, nullptr);
+    EXPECT_TRUE (settings->getBoolAttribute ("virtualInput"));
+
+    // The next start opens it again.
+    component->removeDispatchObserver (&observer);
+    component.reset();
+    auto again = std::make_unique<DeclaredMidiDeviceList>();
+    again->setVirtualInputAvailable (true);
+    auto* list = again.get();
+    component = std::make_unique<MainComponent> (std::move (again));
+    EXPECT_TRUE (list->isVirtualInputOpen());
+    EXPECT_TRUE (component->isVirtualInputWanted());
+}
+
 TEST_F (MainComponentIntakeTest, PostedHandOffsDeliveredAfterDestructionDoNothing)
 {
     receive ({ 0x90, 60, 100 }, "Keys"); // intake hand-off posted, not yet run
