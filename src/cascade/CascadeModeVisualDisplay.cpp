@@ -552,11 +552,14 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
 
     GeometryCache geometry (settingsManager);
     float fontSize = -1.0f;
+    float baselineToMiddle = 0.0f;
+    juce::Font font;
     int rendered = 0;
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     for (size_t i = 0; i < renderLimit && i < messages.size(); ++i)
     {
-        const auto& entry = messages[i];
+        auto& entry = messages[i];
 
         if (entry.alpha <= 0.01f)
             continue;
@@ -576,13 +579,23 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
         if (geometry.fontSize != fontSize)
         {
             fontSize = geometry.fontSize;
-            g.setFont (FontFactory::make (fontSize));
+            font = FontFactory::make (fontSize);
+            // A plain line's glyphs sit on its baseline: this moves their middle onto the line.
+            baselineToMiddle = (font.getAscent() - font.getDescent()) * 0.5f;
         }
 
-        g.setColour (entry.color.withAlpha (entry.alpha));
-        // The text is centred on its line: the box reaches half its height above and below.
-        g.drawText (entry.text, static_cast<int> (x), static_cast<int> (y) - textBoxHeight / 2, width, textBoxHeight,
-        juce::Justification::centredLeft, false);
+        if (entry.mask == nullptr || entry.mask->fontSize != fontSize || entry.mask->scale != scale || entry.mask->colour != entry.color)
+            entry.mask = makeTextMask (entry.text, font, fontSize, scale, entry.color);
+
+        g.setOpacity (entry.alpha);
+
+        // The baseline on whole pixels, as a text box places it.
+        const auto left = std::floor (x) + entry.mask->origin.x;
+        const auto top = std::round (y + baselineToMiddle) + entry.mask->origin.y;
+        if (scale == 1.0f)
+            g.drawImageAt (entry.mask->image, static_cast<int> (left), static_cast<int> (top));
+        else
+            g.drawImageTransformed (entry.mask->image, juce::AffineTransform::scale (1.0f / scale).translated (left, top));
         ++rendered;
     }
 
@@ -600,6 +613,32 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
                            + " | Frame: " + juce::String (lastFrameTimeMs) + "ms";
         g.drawText (stats, 10, height - 20, width - 20, 20, juce::Justification::bottomLeft, true);
     }
+}
+
+std::shared_ptr<const CascadeModeVisualDisplay::LogEntry::TextMask> CascadeModeVisualDisplay::makeTextMask (const juce::String& text,
+const juce::Font& font, float fontSize, float scale, juce::Colour colour)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+
+    // A pixel of margin round the ink, on whole pixels from the baseline's start.
+    const auto ink = glyphs.getBoundingBox (0, -1, true);
+    const auto origin = juce::Point<float> (std::floor (ink.getX()) - 1.0f, std::floor (ink.getY()) - 1.0f);
+    const auto width = juce::jmax (1, static_cast<int> (std::ceil ((ink.getRight() - origin.x + 1.0f) * scale)));
+    const auto height = juce::jmax (1, static_cast<int> (std::ceil ((ink.getBottom() - origin.y + 1.0f) * scale)));
+
+    auto mask = std::make_shared<LogEntry::TextMask>();
+    mask->image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    mask->origin = origin;
+    mask->fontSize = fontSize;
+    mask->scale = scale;
+    mask->colour = colour;
+
+    juce::Graphics g (mask->image);
+    g.addTransform (juce::AffineTransform::translation (-origin.x, -origin.y).scaled (scale));
+    g.setColour (colour.withAlpha (1.0f)); // an entry's opacity is its fade alone
+    glyphs.draw (g);
+    return mask;
 }
 
 float CascadeModeVisualDisplay::anchorLineY (float anchorY, float fontSize, int height) noexcept

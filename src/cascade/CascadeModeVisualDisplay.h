@@ -35,6 +35,19 @@ public:
         // are pushed out by the caps before that and never cost a formatting.
         juce::MidiMessage source;
         bool textPending = false;
+
+        // The text drawn once into an image at its first paint: the text, its font and its
+        // colour do not change while the entry lives, so each later frame only stamps the
+        // image at its place with the entry's opacity. Shared, so that copies draw the same.
+        struct TextMask
+        {
+            juce::Image image; // the text in its colour on transparent, at the display's pixel scale
+            juce::Point<float> origin; // of the image's top left, from the start of the baseline
+            float fontSize = 0.0f;
+            float scale = 1.0f;
+            juce::Colour colour;
+        };
+        std::shared_ptr<const TextMask> mask;
     };
 
     /** Milliseconds since some fixed start; the animation reads time only through this. */
@@ -112,6 +125,8 @@ public:
     bool showPerformanceStats = false;
 
 private:
+    static std::shared_ptr<const LogEntry::TextMask> makeTextMask (const juce::String& text, const juce::Font& font, float fontSize, float scale,
+    juce::Colour colour);
     const DisplaySettings& appearanceSource (const juce::String& deviceName) const;
     void insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices);
     void trimToCaps();

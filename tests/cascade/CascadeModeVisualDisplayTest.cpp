@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <theme/FontFactory.h>
+
 #include <cascade/CascadeModeVisualDisplay.h>
 
 namespace Corvane
@@ -493,6 +495,76 @@ TEST_F (CascadePaintTest, TheNewestLineIsWhollyInsideTheViewAtAnyAnchor)
         EXPECT_LT (lastLit, c.height - 1) << "the text's bottom is not cut at the bottom edge";
         EXPECT_GE (lastLit - firstLit + 1, static_cast<int> (c.fontSize * 0.5f)) << "the whole line, not a slice";
     }
+}
+
+TEST_F (CascadePaintTest, ALineDrawnFromItsCachedImageLooksAsTheTextDrawnDirectly)
+{
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.anchorY = 0.5f;
+        s.noteOnColor = juce::Colour (0x80ffc000); // its own alpha is not the line's opacity
+    });
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+    const auto text = display->getMessages()[0].text;
+
+    // The same text in a text box centred on the line, as a person would draw it.
+    juce::Image expected (juce::Image::ARGB, 400, 300, true);
+    {
+        juce::Graphics g (expected);
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colour (0xffffc000));
+        g.setFont (FontFactory::make (12.0f));
+        g.drawText (text, 8, 150 - CascadeModeVisualDisplay::textBoxHeight / 2, 400, CascadeModeVisualDisplay::textBoxHeight,
+        juce::Justification::centredLeft, false);
+    }
+
+    const auto compare = [&] (const juce::Image& actual, float opacity)
+    {
+        int lit = 0, far = 0;
+        for (int y = 0; y < 300; ++y)
+        {
+            for (int x = 0; x < 400; ++x)
+            {
+                const auto e = expected.getPixelAt (x, y);
+                const auto a = actual.getPixelAt (x, y);
+                lit += e.getRed() > 0 ? 1 : 0;
+                far += std::abs (a.getRed() - juce::roundToInt (e.getRed() * opacity)) > 40 ? 1 : 0;
+            }
+        }
+        EXPECT_GT (lit, 50);
+        EXPECT_LT (far, lit / 20) << "the same glyphs at the same place";
+    };
+
+    compare (render (400, 300), 1.0f);
+    compare (render (400, 300), 1.0f); // the second frame draws the cached image
+
+    // Fading, the same shapes, dimmer.
+    for (int i = 0; i < 75; ++i)
+        step (33);
+    const auto alpha = display->getMessages()[0].alpha;
+    ASSERT_LT (alpha, 0.8f);
+    ASSERT_GT (alpha, 0.2f);
+    compare (render (400, 300), alpha);
+
+    // A new font size for the device is drawn at once, not the cached image.
+    const auto inkRows = [] (const juce::Image& image)
+    {
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            bool lit = false;
+            for (int x = 0; x < image.getWidth() && ! lit; ++x)
+                lit = image.getPixelAt (x, y).getRed() > 40;
+            rows += lit ? 1 : 0;
+        }
+        return rows;
+    };
+    const auto small = inkRows (render (400, 300));
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.fontSize = 24.0f;
+    });
+    EXPECT_GT (inkRows (render (400, 300)), small + 5);
 }
 
 TEST_F (CascadePaintTest, ANarrowDisplayShowsOnlyItsBackground)
