@@ -255,6 +255,7 @@ private:
     juce::File nextDialogAnswer;
     SessionCapture capture;
     StatusLine statusLine;
+    juce::TooltipWindow tooltipWindow { nullptr, 600 }; // shows tooltips in every Corvane window
     bool paused = false;
     juce::Array<MidiDeviceChannelState> deviceChannelStates;
     juce::String customLogFilePath;

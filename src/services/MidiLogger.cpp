@@ -281,6 +281,12 @@ void MidiLogger::logMessage (const juce::MidiMessage& message, double timestamp)
         if (line.isEmpty() || ! fileOpen || writeFailed)
             return;
 
+        // The line says only the size of a SysEx: its bytes are kept under the line as it
+        // will be written, for the log view.
+        if (message.isSysEx())
+            recentSysEx.add (TimestampFormat::dateTimeMillis (now) + " " + line, message.getRawData(),
+            static_cast<size_t> (message.getRawDataSize()));
+
         std::lock_guard<std::mutex> lock (bufferMutex);
         pendingMessages.push_back ({ std::move (line), now });
         hasPendingMessages = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/RecentSysEx.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
@@ -35,6 +37,10 @@ public:
 
     /** Message thread. Formats the message and queues its line. */
     void logMessage (const juce::MidiMessage& message, double timestamp);
+
+    /** Message thread. The bytes of a SysEx whose line (as written, time stamp first) is one
+        of the last logged; null otherwise. The line itself says only the size. */
+    const juce::MemoryBlock* findSysExBytes (const juce::String& line) const { return recentSysEx.find (line); }
 
     /** Message thread. The line for a message without its time stamp ("Note On: 60 (C4) Vel=100
         Ch=1 (Channel: 1)"), or empty when the message is not logged. Clock, start, stop and
@@ -113,6 +119,7 @@ private:
 
     std::vector<BufferedMessage> pendingMessages;
     std::mutex bufferMutex;
+    RecentSysEx recentSysEx; // message thread
     mutable std::mutex bpmMutex;
     bool hasPendingMessages = false;
     std::atomic<bool> flushInProgress { false };

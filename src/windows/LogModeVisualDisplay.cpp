@@ -6,8 +6,9 @@
 
 namespace Corvane
 {
-LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, MidiLogger& logger)
+LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, MidiLogger& trafficLogger)
     : listBox ("LogListBox", this)
+    , logger (&trafficLogger)
     , settingsManager (sm)
 {
     addAndMakeVisible (listBox);
@@ -16,7 +17,7 @@ LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, 
     {
         filtersChanged();
     };
-    logFile = logger.logFile;
+    logFile = trafficLogger.logFile;
     listBox.setColour (juce::ListBox::outlineColourId, juce::Colour (0x00000000));
     setOpaque (true);
     settingsManager.addChangeListener (this);
@@ -288,7 +289,36 @@ void LogModeVisualDisplay::paintListBoxItem (int row, juce::Graphics& g, int wid
 
     g.setFont (font);
     g.setColour (textColor);
-    g.drawText (getShownRowText (row), 5, 0, width - 10, height, juce::Justification::centredLeft, true);
+
+    // A SysEx row shows its bytes after its line, cut at the row's width (the tooltip has them all).
+    auto text = getShownRowText (row);
+    if (const auto* bytes = getSysExBytes (row))
+        text << "   " << RecentSysEx::toHex (*bytes, 256);
+
+    g.drawText (text, 5, 0, width - 10, height, juce::Justification::centredLeft, true);
+}
+
+const juce::MemoryBlock* LogModeVisualDisplay::getSysExBytes (int row) const
+{
+    if (row < 0 || row >= const_cast<LogModeVisualDisplay*> (this)->getNumRows())
+        return nullptr;
+
+    // The kept line, without a fold count.
+    const auto index = filterBar.showsEverything() ? static_cast<juce::int64> (row) : shownRows[static_cast<size_t> (row)].last - rawBase;
+    const auto& line = getRows().getReference (static_cast<int> (index));
+
+    if (isAuxiliaryWindow)
+        return auxiliarySysEx.find (line);
+
+    return logger != nullptr && MidiLogger::classifyLine (line) == MidiLogger::LineKind::sysEx ? logger->findSysExBytes (line) : nullptr;
+}
+
+juce::String LogModeVisualDisplay::getTooltipForRow (int row)
+{
+    if (const auto* bytes = getSysExBytes (row))
+        return RecentSysEx::toHex (*bytes, 4096);
+
+    return {};
 }
 
 void LogModeVisualDisplay::timerCallback()
@@ -551,8 +581,10 @@ void LogModeVisualDisplay::addMessage (const juce::MidiMessage& message, const j
     if (! isAuxiliaryWindow || ! isDeviceRouted (deviceName))
         return;
 
-    appendRaw (TimestampFormat::timeMillis (juce::Time::getCurrentTime()) + " - " + deviceName + ": " + formatMidiMessage (message),
-    MidiLogger::kindOf (message));
+    auto line = TimestampFormat::timeMillis (juce::Time::getCurrentTime()) + " - " + deviceName + ": " + formatMidiMessage (message);
+    if (message.isSysEx())
+        auxiliarySysEx.add (line, message.getRawData(), static_cast<size_t> (message.getRawDataSize()));
+    appendRaw (std::move (line), MidiLogger::kindOf (message));
     trimRaw (maxMessageLines);
 
     refreshList();

@@ -2,6 +2,7 @@
 
 #include "cascade/SavedAppearanceSettingsManager.h"
 #include "services/MidiLogger.h"
+#include "services/RecentSysEx.h"
 #include "windows/LogFilterBar.h"
 
 #include <deque>
@@ -77,6 +78,10 @@ public:
     /** The rows on screen: the kept lines the filters let through, runs folded ("×24"). */
     juce::StringArray getShownRows() const;
     juce::String getShownRowText (int row) const;
+    /** The bytes of the SysEx a shown row stands for, while they are kept; null otherwise. */
+    const juce::MemoryBlock* getSysExBytes (int row) const;
+    /** A SysEx row's whole message in hex; other rows have none. */
+    juce::String getTooltipForRow (int row) override;
     int getHiddenCount() const noexcept { return hiddenCount; }
     LogFilterBar& getFilterBar() noexcept { return filterBar; }
     /** Runs after the filter choice changed (to keep it in the settings). */
@@ -121,6 +126,8 @@ private:
     juce::Colour windowBackground() const;
 
     juce::ListBox listBox;
+    MidiLogger* logger; // the main role's SysEx bytes
+    RecentSysEx auxiliarySysEx; // the auxiliary role's
     juce::StringArray fileLines;
     juce::File logFile;
     juce::int64 lastFileSize = 0;

@@ -215,6 +215,69 @@ TEST_F (LogModeTest, FollowsWhatTheLoggerWrites)
     display->stopLoadingLog();
 }
 
+TEST_F (LogModeTest, SysExRowsShowTheirBytesCutAtTheRowAndWholeInTheTooltip)
+{
+    std::vector<juce::uint8> dump { 0xF0, 0x43, 0x00 };
+    for (int i = 0; i < 600; ++i)
+        dump.push_back (static_cast<juce::uint8> (i & 0x7F));
+    dump.push_back (0xF7);
+    const juce::uint8 shortOne[] = { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 };
+
+    logger->logMessage (juce::MidiMessage (shortOne, 6), 0.0);
+    logger->logMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    logger->logMessage (juce::MidiMessage (dump.data(), static_cast<int> (dump.size())), 0.0);
+
+    display->startLoadingLog (20);
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return display->getRows().size() == 4;
+    },
+    4000));
+    display->stopLoadingLog();
+
+    EXPECT_TRUE (display->getRows()[1].contains ("SysEx Message: Size=6 bytes")) << "the log line itself is as it was";
+    EXPECT_EQ (display->getTooltipForRow (1), "F0 7E 7F 06 01 F7");
+    EXPECT_EQ (display->getTooltipForRow (2), "") << "a note has no bytes to show";
+    EXPECT_TRUE (display->getTooltipForRow (3).startsWith ("F0 43 00 00 01 02"));
+    EXPECT_TRUE (display->getTooltipForRow (3).endsWith ("56 57 F7")) << "the tooltip has the whole message";
+
+    // On the row, the bytes follow the line and are cut at the row's edge.
+    juce::Image row (juce::Image::ARGB, 400, 20, true);
+    {
+        juce::Graphics g (row);
+        display->paintListBoxItem (3, g, 400, 20, false);
+    }
+    bool inkAtTheEnd = false;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 380; x < 395; ++x)
+            inkAtTheEnd |= row.getPixelAt (x, y).getAlpha() > 0;
+    EXPECT_TRUE (inkAtTheEnd) << "the long row reaches the edge (with its ellipsis)";
+
+    // The auxiliary role keeps its own.
+    display->setIsAuxiliaryWindow (true);
+    display->addRoutedDevice ("Keys");
+    display->addMessage (juce::MidiMessage (shortOne, 6), "Keys");
+    EXPECT_EQ (display->getTooltipForRow (0), "F0 7E 7F 06 01 F7");
+}
+
+TEST (RecentSysEx, KeepsTheNewestWithinItsBounds)
+{
+    RecentSysEx recent;
+    const juce::uint8 bytes[] = { 0xF0, 0x01, 0xF7 };
+    for (size_t i = 0; i < RecentSysEx::maxMessages + 10; ++i)
+        recent.add ("line " + juce::String (static_cast<int> (i)), bytes, sizeof (bytes));
+
+    EXPECT_EQ (recent.find ("line 0"), nullptr) << "made room";
+    ASSERT_NE (recent.find ("line 265"), nullptr);
+    EXPECT_EQ (RecentSysEx::toHex (*recent.find ("line 265"), 2), "F0 01 ... (3 bytes)");
+
+    // One huge dump pushes out the others but is itself kept.
+    std::vector<juce::uint8> huge (RecentSysEx::maxBytes + 10, 0x01);
+    recent.add ("huge", huge.data(), huge.size());
+    EXPECT_NE (recent.find ("huge"), nullptr);
+    EXPECT_EQ (recent.find ("line 265"), nullptr);
+}
+
 TEST_F (LogModeTest, TheAuxiliaryRoleBuildsRowsForRoutedDevicesOnly)
 {
     display->addMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
