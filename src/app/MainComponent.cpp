@@ -869,6 +869,7 @@ void MainComponent::setViewMode (ViewMode mode)
 
     currentViewMode = mode;
     windowManager.setViewMode (static_cast<Corvane::ViewMode> (mode));
+    tooltipWindow = mode == ViewMode::Log ? std::make_unique<juce::TooltipWindow> (nullptr, 600) : nullptr;
 
     if (mode == ViewMode::Log)
     {

@@ -255,7 +255,9 @@ private:
     juce::File nextDialogAnswer;
     SessionCapture capture;
     StatusLine statusLine;
-    juce::TooltipWindow tooltipWindow { nullptr, 600 }; // shows tooltips in every Corvane window
+    // Shows the log view's tooltips (a SysEx row's bytes); it polls the mouse, so it exists
+    // only while the log view does.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool paused = false;
     juce::Array<MidiDeviceChannelState> deviceChannelStates;
     juce::String customLogFilePath;
