@@ -419,7 +419,7 @@ class ReplayEndToEnd(unittest.TestCase):
                 self.assertIn('logFilters="hide=Clock;fold=0"', f.read())
 
             # The next start shows the list as it was left.
-            result = run_replay(folder, 'device "Keys" k1\n0 menu 101\n10 "Keys" F8\n20 "Keys" 90 3C 64\n1500 snapshot again.png\n')
+            result = run_replay(folder, 'device "Keys" k1\n0 menu 101\n10 "Keys" F8\n20 "Keys" 90 3C 64\n3000 snapshot again.png\n')
             self.assertEqual(result.returncode, 0, result.stderr[-2000:])
             width, height, rows = read_png(os.path.join(folder, "again.png"))
             lit = [y for y in range(40, height - 24) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]

@@ -32,10 +32,11 @@ protected:
 
     static juce::String numberedLines (int from, int count)
     {
-        juce::String text;
+        // Through a stream: appending to a String copies it each time, which is slow for many lines.
+        juce::MemoryOutputStream text;
         for (int i = from; i < from + count; ++i)
             text << "line " << i << "\n";
-        return text;
+        return text.toString();
     }
 
     void append (const juce::String& text) { ASSERT_TRUE (file.appendText (text, false, false, nullptr)); }
