@@ -584,14 +584,29 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
             baselineToMiddle = (font.getAscent() - font.getDescent()) * 0.5f;
         }
 
-        if (entry.mask == nullptr || entry.mask->fontSize != fontSize || entry.mask->scale != scale || entry.mask->colour != entry.color)
+        const auto baselineX = std::floor (x);
+        const auto baselineY = std::round (y + baselineToMiddle); // whole pixels, as a text box places it
+        const auto maskFits = entry.mask != nullptr && entry.mask->fontSize == fontSize && entry.mask->scale == scale && entry.mask->colour == entry.color;
+
+        // A line's first frame draws its text directly: under a flood most lines live one frame
+        // only. From its second frame on it is stamped from its image.
+        if (! maskFits && ! entry.paintedOnce)
+        {
+            entry.paintedOnce = true;
+            g.setFont (font);
+            g.setColour (entry.color.withAlpha (entry.alpha));
+            g.drawSingleLineText (entry.text, static_cast<int> (baselineX), static_cast<int> (baselineY));
+            ++rendered;
+            continue;
+        }
+
+        if (! maskFits)
             entry.mask = makeTextMask (entry.text, font, fontSize, scale, entry.color);
 
         g.setOpacity (entry.alpha);
 
-        // The baseline on whole pixels, as a text box places it.
-        const auto left = std::floor (x) + entry.mask->origin.x;
-        const auto top = std::round (y + baselineToMiddle) + entry.mask->origin.y;
+        const auto left = baselineX + entry.mask->origin.x;
+        const auto top = baselineY + entry.mask->origin.y;
         if (scale == 1.0f)
             g.drawImageAt (entry.mask->image, static_cast<int> (left), static_cast<int> (top));
         else

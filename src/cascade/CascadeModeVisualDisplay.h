@@ -48,6 +48,7 @@ public:
             juce::Colour colour;
         };
         std::shared_ptr<const TextMask> mask;
+        bool paintedOnce = false;
     };
 
     /** Milliseconds since some fixed start; the animation reads time only through this. */
