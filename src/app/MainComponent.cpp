@@ -30,6 +30,9 @@ enum MenuItemIds
     clearDisplayItem = 103
 };
 
+// What an empty view says: what it waits for and where to act.
+const char* const waitingForMidiText = "Waiting for MIDI.\nEnable your inputs in File > Settings...";
+
 // A dispatch run hands over the message thread after this long, so that timers and
 // repaints keep running under a flood.
 constexpr double dispatchSliceMs = 8.0;
@@ -125,12 +128,13 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     cascadeDisplay = std::make_unique<CascadeModeVisualDisplay> (settingsManager, *midiLogger);
     cascadeDisplay->setWindowName ("MAIN");
-    cascadeDisplay->setEmptyText ("Waiting for MIDI.\nEnable your inputs in File > Settings...");
+    cascadeDisplay->setEmptyText (waitingForMidiText);
     addAndMakeVisible (*cascadeDisplay);
 
     logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *midiLogger);
     logModeDisplay->setWindowName ("MAIN");
     logModeDisplay->setCurrentDevice ("ALL");
+    logModeDisplay->setEmptyText (waitingForMidiText);
     followLogFilters (savedLogFilters);
     addChildComponent (*logModeDisplay);
     deviceManager.addMidiInputDeviceCallback ({}, midiInputCallback.get());
@@ -882,7 +886,11 @@ void MainComponent::setViewMode (ViewMode mode)
         if (logModeDisplay != nullptr)
         {
             logModeDisplay->setVisible (true);
-            if (! paused)
+
+            // Paused, the list shows the log as it stands now, and then stands still.
+            if (paused)
+                logModeDisplay->loadLogContent();
+            else
                 logModeDisplay->startLoadingLog (250);
         }
 
@@ -1007,6 +1015,8 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
         logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *newLogger);
         logModeDisplay->setWindowName ("MAIN");
         logModeDisplay->setCurrentDevice ("ALL");
+        logModeDisplay->setEmptyText (waitingForMidiText);
+        logModeDisplay->setEmptyText (waitingForMidiText);
         followLogFilters (filters);
         addChildComponent (*logModeDisplay);
         logModeDisplay->setVisible (wasVisible);
