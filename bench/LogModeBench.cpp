@@ -49,9 +49,12 @@ struct LogFixture
 
 const juce::String hundredLines = lines (100);
 
-void BM_PollFindsHundredNewLines (benchmark::State& state)
+/** Polls that each find 100 new lines, with the filter bar in the given state. */
+void pollHundredNewLines (benchmark::State& state, const juce::String& filters)
 {
     LogFixture f (static_cast<int> (state.range (0)));
+    if (filters.isNotEmpty())
+        f.display.getFilterBar().setState (filters);
 
     for (auto _ : state)
     {
@@ -62,23 +65,12 @@ void BM_PollFindsHundredNewLines (benchmark::State& state)
         f.display.loadLogContent();
     }
 }
+
+void BM_PollFindsHundredNewLines (benchmark::State& state) { pollHundredNewLines (state, {}); }
 BENCHMARK (BM_PollFindsHundredNewLines)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
 
 // The same poll with the bar filtering (clock hidden) and folding repeats.
-void BM_PollFindsHundredNewLinesFilteredAndFolded (benchmark::State& state)
-{
-    LogFixture f (static_cast<int> (state.range (0)));
-    f.display.getFilterBar().setState ("hide=Clock;fold=1");
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        f.logger.logFile.appendText (hundredLines, false, false, nullptr);
-        state.ResumeTiming();
-
-        f.display.loadLogContent();
-    }
-}
+void BM_PollFindsHundredNewLinesFilteredAndFolded (benchmark::State& state) { pollHundredNewLines (state, "hide=Clock;fold=1"); }
 BENCHMARK (BM_PollFindsHundredNewLinesFilteredAndFolded)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
 
 void BM_Baseline_ReadHundredLines (benchmark::State& state)

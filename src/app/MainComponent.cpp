@@ -30,6 +30,9 @@ enum MenuItemIds
     clearDisplayItem = 103
 };
 
+// "Clear Display" is Ctrl+K (Cmd+K on a Mac).
+const juce::KeyPress clearDisplayKey ('k', juce::ModifierKeys::commandModifier, 0);
+
 // What an empty view says: what it waits for and where to act.
 const char* const waitingForMidiText = "Waiting for MIDI.\nEnable your inputs in File > Settings...";
 
@@ -131,12 +134,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     cascadeDisplay->setEmptyText (waitingForMidiText);
     addAndMakeVisible (*cascadeDisplay);
 
-    logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *midiLogger);
-    logModeDisplay->setWindowName ("MAIN");
-    logModeDisplay->setCurrentDevice ("ALL");
-    logModeDisplay->setEmptyText (waitingForMidiText);
-    followLogFilters (savedLogFilters);
-    addChildComponent (*logModeDisplay);
+    makeMainLogDisplay (*midiLogger, savedLogFilters);
     deviceManager.addMidiInputDeviceCallback ({}, midiInputCallback.get());
 
     appleMenuExtras.addItem (settingsItem, "Settings...");
@@ -534,6 +532,16 @@ void MainComponent::openRoutingWindow()
     routingWindow->toFront (true);
 }
 
+void MainComponent::makeMainLogDisplay (MidiLogger& logger, const juce::String& filters)
+{
+    logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, logger);
+    logModeDisplay->setWindowName ("MAIN");
+    logModeDisplay->setCurrentDevice ("ALL");
+    logModeDisplay->setEmptyText (waitingForMidiText);
+    followLogFilters (filters);
+    addChildComponent (*logModeDisplay);
+}
+
 void MainComponent::followLogFilters (const juce::String& state)
 {
     if (state.isNotEmpty())
@@ -701,9 +709,10 @@ juce::PopupMenu MainComponent::getMenuForIndex (int, const juce::String& menuNam
         menu.addSeparator();
 #endif
         menu.addItem (saveFileLocationItem, "Save File Location...");
-        menu.addItem (exportMidiFileItem, "Export MIDI File...", ! capture.getDeviceNames().isEmpty());
-        menu.addItem (saveCaptureScriptItem, "Save Capture as Script...", ! capture.getDeviceNames().isEmpty());
-        menu.addItem (saveSysExItem, "Save SysEx...", ! capture.getDeviceNames().isEmpty());
+        const auto captured = capture.size() > 0;
+        menu.addItem (exportMidiFileItem, "Export MIDI File...", captured);
+        menu.addItem (saveCaptureScriptItem, "Save Capture as Script...", captured);
+        menu.addItem (saveSysExItem, "Save SysEx...", captured);
         menu.addSeparator();
         menu.addItem (logDisplaySettingsItem, "Log Display Settings...");
         menu.addItem (positionControlItem, "Position Control...");
@@ -723,7 +732,7 @@ juce::PopupMenu MainComponent::getMenuForIndex (int, const juce::String& menuNam
 
         juce::PopupMenu::Item clear ("Clear Display");
         clear.setID (clearDisplayItem);
-        clear.shortcutKeyDescription = juce::KeyPress ('k', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons();
+        clear.shortcutKeyDescription = clearDisplayKey.getTextDescriptionWithIcons();
         menu.addItem (clear);
     }
 
@@ -808,7 +817,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (key == juce::KeyPress ('k', juce::ModifierKeys::commandModifier, 0))
+    if (key == clearDisplayKey)
     {
         clearDisplays();
         return true;
@@ -1012,13 +1021,7 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
         const auto filters = logModeDisplay->getFilterBar().getState();
         removeChildComponent (logModeDisplay.get());
 
-        logModeDisplay = std::make_unique<LogModeVisualDisplay> (settingsManager, *newLogger);
-        logModeDisplay->setWindowName ("MAIN");
-        logModeDisplay->setCurrentDevice ("ALL");
-        logModeDisplay->setEmptyText (waitingForMidiText);
-        logModeDisplay->setEmptyText (waitingForMidiText);
-        followLogFilters (filters);
-        addChildComponent (*logModeDisplay);
+        makeMainLogDisplay (*newLogger, filters);
         logModeDisplay->setVisible (wasVisible);
 
         if (wasVisible && wasPolling)

@@ -215,6 +215,8 @@ private:
 
     void dispatchMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     void watchForWriteProblems (MidiLogger& logger);
+    /** Makes the main log list for that logger, with a filter choice, as a hidden child. */
+    void makeMainLogDisplay (MidiLogger& logger, const juce::String& filters);
     /** Gives the main list a saved filter choice and keeps later choices in the settings. */
     void followLogFilters (const juce::String& state);
     void notifyDispatchObservers (const juce::MidiMessage& message, const juce::String& deviceName);

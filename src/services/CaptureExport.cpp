@@ -32,21 +32,6 @@ juce::Result replaceWith (const juce::File& target, const std::function<bool (ju
     return juce::Result::ok();
 }
 
-double firstTimeOf (const SessionCapture& capture)
-{
-    double first = 0.0;
-    bool found = false;
-    capture.forEach ([&] (const juce::MidiMessage& message, int)
-    {
-        if (! found)
-        {
-            first = message.getTimeStamp();
-            found = true;
-        }
-    });
-    return first;
-}
-
 juce::String scriptName (const juce::String& deviceName)
 {
     // Quotes and backslashes are escaped; a line break would end the line.
@@ -72,7 +57,7 @@ juce::Result CaptureExport::writeMidiFile (const SessionCapture& capture, const 
     for (int i = 0; i < names.size(); ++i)
         tracks[static_cast<size_t> (i)].addEvent (juce::MidiMessage::textMetaEvent (3, names[i]), 0.0);
 
-    const auto start = firstTimeOf (capture);
+    const auto start = capture.getStartTime();
     const auto ticksPerSecond = ticksPerQuarterNote * 2.0; // 120 BPM
 
     capture.forEach ([&] (const juce::MidiMessage& message, int device)
@@ -111,7 +96,7 @@ juce::String CaptureExport::toScript (const SessionCapture& capture)
     for (int i = 0; i < names.size(); ++i)
         text << "device " << scriptName (names[i]) << " capture-" << juce::String (i + 1) << "\n";
 
-    const auto start = firstTimeOf (capture);
+    const auto start = capture.getStartTime();
     juce::int64 last = 0;
     capture.forEach ([&] (const juce::MidiMessage& message, int device)
     {

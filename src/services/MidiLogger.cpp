@@ -84,7 +84,7 @@ MidiLogger::LineKind MidiLogger::classifyLine (const juce::String& line)
 {
     // "2026-12-12 23:52:30.123 " is left out when it is there.
     auto text = line.getCharPointer();
-    if (line.length() > TimestampFormat::dateTimeLength && line[4] == '-' && line[TimestampFormat::dateTimeLength] == ' ')
+    if (TimestampFormat::startsWithDateTime (line))
         text += TimestampFormat::dateTimeLength + 1;
 
     struct Prefix

@@ -26,6 +26,9 @@ public:
     /** Messages that made room for newer ones since the last clear. */
     juce::uint64 getNumDropped() const noexcept { return dropped; }
 
+    /** The time stamp of the oldest kept message, in seconds; 0 when there is none. */
+    double getStartTime() const noexcept { return count > 0 ? entries[first].message.getTimeStamp() : 0.0; }
+
     /** Device names in the order they first appeared. */
     const juce::StringArray& getDeviceNames() const noexcept { return deviceNames; }
 

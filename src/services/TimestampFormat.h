@@ -21,5 +21,11 @@ struct TimestampFormat final
 
     /** "HH:MM:SS.mmm" */
     static juce::String timeMillis (juce::Time time);
+
+    /** True when a log line starts with a date and time and a space ("2026-12-12 23:52:30.123 "). */
+    static bool startsWithDateTime (const juce::String& line)
+    {
+        return line.length() > dateTimeLength && line[4] == '-' && line[dateTimeLength] == ' ';
+    }
 };
 } // namespace Corvane

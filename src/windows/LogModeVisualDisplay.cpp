@@ -137,7 +137,18 @@ void LogModeVisualDisplay::resized()
 
 int LogModeVisualDisplay::getNumRows()
 {
+    return numShownRows();
+}
+
+int LogModeVisualDisplay::numShownRows() const
+{
     return filterBar.showsEverything() ? getRows().size() : static_cast<int> (shownRows.size());
+}
+
+int LogModeVisualDisplay::keptIndexOf (int row) const
+{
+    // A folded run shows its last line.
+    return filterBar.showsEverything() ? row : static_cast<int> (shownRows[static_cast<size_t> (row)].last - rawBase);
 }
 
 juce::String LogModeVisualDisplay::getShownRowText (int row) const
@@ -149,14 +160,14 @@ juce::String LogModeVisualDisplay::getShownRowText (int row) const
         return {};
 
     const auto& shown = shownRows[static_cast<size_t> (row)];
-    const auto text = getRows()[static_cast<int> (shown.last - rawBase)];
+    const auto text = getRows()[keptIndexOf (row)];
     return shown.count > 1 ? text + juce::String::fromUTF8 ("  \xc3\x97") + juce::String (shown.count) : text;
 }
 
 juce::StringArray LogModeVisualDisplay::getShownRows() const
 {
     juce::StringArray rows;
-    const auto count = filterBar.showsEverything() ? getRows().size() : static_cast<int> (shownRows.size());
+    const auto count = numShownRows();
     for (int i = 0; i < count; ++i)
         rows.add (getShownRowText (i));
     return rows;
@@ -171,7 +182,7 @@ juce::String LogModeVisualDisplay::foldKeyOf (const juce::String& line)
 {
     // The text without its time stamp: a log line's "2026-12-12 23:52:30.123 ", a list row's
     // "23:52:30.123 - ".
-    if (line.length() > TimestampFormat::dateTimeLength && line[4] == '-' && line[TimestampFormat::dateTimeLength] == ' ')
+    if (TimestampFormat::startsWithDateTime (line))
         return line.substring (TimestampFormat::dateTimeLength + 1);
 
     const auto dash = line.indexOf (" - ");
@@ -300,17 +311,16 @@ void LogModeVisualDisplay::paintListBoxItem (int row, juce::Graphics& g, int wid
 
 const juce::MemoryBlock* LogModeVisualDisplay::getSysExBytes (int row) const
 {
-    if (row < 0 || row >= const_cast<LogModeVisualDisplay*> (this)->getNumRows())
+    if (row < 0 || row >= numShownRows())
         return nullptr;
 
-    // The kept line, without a fold count.
-    const auto index = filterBar.showsEverything() ? static_cast<juce::int64> (row) : shownRows[static_cast<size_t> (row)].last - rawBase;
-    const auto& line = getRows().getReference (static_cast<int> (index));
+    const auto index = keptIndexOf (row);
+    if (rawKinds[static_cast<size_t> (index)] != MidiLogger::LineKind::sysEx)
+        return nullptr;
 
-    if (isAuxiliaryWindow)
-        return auxiliarySysEx.find (line);
-
-    return logger != nullptr && MidiLogger::classifyLine (line) == MidiLogger::LineKind::sysEx ? logger->findSysExBytes (line) : nullptr;
+    const auto& line = getRows().getReference (index);
+    return isAuxiliaryWindow ? auxiliarySysEx.find (line) : logger != nullptr ? logger->findSysExBytes (line)
+                                                                              : nullptr;
 }
 
 juce::String LogModeVisualDisplay::getTooltipForRow (int row)

@@ -96,6 +96,9 @@ public:
 
 private:
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+    int numShownRows() const;
+    /** The index in getRows() of the line a shown row stands for. */
+    int keptIndexOf (int row) const;
     bool isScrolledToBottom() const;
     juce::Rectangle<int> getPausedMarkerBounds() const;
 
