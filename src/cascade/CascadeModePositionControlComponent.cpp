@@ -1,5 +1,7 @@
 #include "cascade/CascadeModePositionControlComponent.h"
 
+#include "theme/ModernLookAndFeel.h"
+
 namespace Corvane
 {
 namespace
@@ -227,8 +229,11 @@ void CascadeModePositionControlComponent::resized()
 
     if (isAllName (currentDevice))
     {
-        targetDeviceSelector.setBounds (row.removeFromLeft (juce::jmax (0, w - 100 - 160)));
-        overrideToggle.setBounds (row.removeFromRight (150));
+        // The switch gets the width its words need, the device list the rest (at least 140 px).
+        const auto toggleWidth = juce::jmin (juce::jmax (0, w - 100 - 140),
+        juce::roundToInt (ModernLookAndFeel::Typography::body().getStringWidthFloat (overrideToggle.getButtonText())) + 40);
+        overrideToggle.setBounds (row.removeFromRight (toggleWidth));
+        targetDeviceSelector.setBounds (row.withTrimmedRight (10));
     }
     else
     {

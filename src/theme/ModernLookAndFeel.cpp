@@ -539,10 +539,12 @@ void ModernLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto s = juce::jmin (0.8f * height, 20.0f);
     const juce::Rectangle<float> box (8.0f, bounds.getY() + height / 2.0f - s / 2.0f, s, s);
     const auto on = button.getToggleState();
+    // A switch that cannot be used looks it: a faded box and secondary text.
+    const auto boxAlpha = button.isEnabled() ? 1.0f : 0.45f;
 
-    g.setColour (on ? role (&Theme::accent) : role (&Theme::surface));
+    g.setColour ((on ? role (&Theme::accent) : role (&Theme::surface)).withMultipliedAlpha (boxAlpha));
     g.fillRoundedRectangle (box, 4.0f);
-    g.setColour (on ? role (&Theme::accent) : role (&Theme::border));
+    g.setColour ((on ? role (&Theme::accent) : role (&Theme::border)).withMultipliedAlpha (boxAlpha));
     g.drawRoundedRectangle (box, 4.0f, 1.0f);
 
     if (on)
@@ -564,7 +566,7 @@ void ModernLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
 
     const auto textX = s + 16.0f + bounds.getX();
     g.setFont (Typography::body());
-    g.setColour (role (&Theme::textPrimary));
+    g.setColour (role (button.isEnabled() ? &Theme::textPrimary : &Theme::textTertiary));
     g.drawText (button.getButtonText(), juce::Rectangle<float> (textX, bounds.getY(), juce::jmax (0.0f, bounds.getRight() - textX), height),
     juce::Justification::centredLeft, true);
 }
