@@ -351,8 +351,9 @@ void MainComponent::dispatchMidiMessage (const juce::MidiMessage& message, const
             return;
         }
 
+        // The cascade repaints itself on its next frame when a line was added; a repaint of the
+        // whole window here would redraw every child at the screen's rate under a flood.
         routeMidiMessage (message, deviceName);
-        repaint();
     }
     catch (const std::exception&)
     {

@@ -119,6 +119,7 @@ void StatusLine::tick()
 
 void StatusLine::paint (juce::Graphics& g)
 {
+    ++paintCount;
     const auto background = ModernLookAndFeel::roleOf (*this, &Theme::headerBackground);
     g.fillAll (background);
     g.setColour (ModernLookAndFeel::roleOf (*this, &Theme::border));

@@ -40,6 +40,8 @@ public:
     void tick();
 
     void paint (juce::Graphics& g) override;
+    /** How often it was painted (tests watch that traffic does not repaint it per frame). */
+    int getPaintCount() const noexcept { return paintCount; }
 
 private:
     void timerCallback() override { tick(); }
@@ -53,6 +55,7 @@ private:
     std::deque<double> clockIntervals; // seconds
     double lastClock = -1.0;
     double lastClockWallMs = 0.0;
+    int paintCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusLine)
 };

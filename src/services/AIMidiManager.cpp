@@ -2,7 +2,6 @@
 
 #include "services/AppDataFolder.h"
 #include "services/MidiDataFileRepair.h"
-#include "services/TimestampFormat.h"
 
 #include <cmath>
 #include <iostream>
@@ -24,6 +23,16 @@ AIMidiManager::~AIMidiManager()
 {
     stopTimer();
     cancelPendingUpdate();
+    closeDocument();
+
+    if (mlContext != nullptr)
+        destroy_ml_context (mlContext);
+
+    mlContext = nullptr;
+}
+
+void AIMidiManager::closeDocument()
+{
     flushPendingEvents();
 
     // After a failed write the document may end inside an event: it is left for the next
@@ -56,13 +65,11 @@ AIMidiManager::~AIMidiManager()
         text << "\n  ]\n}";
         dataStream->write (text.getData(), text.getDataSize());
         dataStream->flush();
-        dataStream.reset();
     }
 
-    if (mlContext != nullptr)
-        destroy_ml_context (mlContext);
-
-    mlContext = nullptr;
+    dataStream.reset();
+    recordedInsights.clear();
+    writeFailed = false;
 }
 
 void AIMidiManager::processMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
@@ -120,92 +127,11 @@ juce::String AIMidiManager::escapeJson (const juce::String& text)
     return escaped;
 }
 
-juce::String AIMidiManager::formatEvent (const juce::MidiMessage& m, const juce::String& deviceName, juce::Time time)
+juce::String AIMidiManager::formatEvent (const juce::MidiMessage& message, const juce::String& deviceName, juce::Time time)
 {
-    juce::MemoryOutputStream text (512);
-    text << "    {\n"
-         << "      \"timestamp\": \"" << TimestampFormat::dateTimeMillis (time) << "\",\n"
-         << "      \"device\": \"" << escapeJson (deviceName) << "\",\n";
-
-    const auto field = [&text] (const char* name, int value)
-    {
-        text << "      \"" << name << "\": " << value << ",\n";
-    };
-
-    const auto noteFields = [&]
-    {
-        field ("note", m.getNoteNumber());
-        field ("velocity", static_cast<int> (m.getVelocity()));
-        text << "      \"noteName\": \"" << juce::MidiMessage::getMidiNoteName (m.getNoteNumber(), true, true, 4) << "\",\n";
-    };
-
-    const auto type = [&text] (const char* word)
-    {
-        text << "      \"type\": \"" << word << "\",\n";
-    };
-    const auto channel = [&]
-    {
-        text << "      \"channel\": " << m.getChannel() << ",\n";
-    };
-
-    if (m.isNoteOn (false))
-    {
-        type ("NoteOn");
-        channel();
-        noteFields();
-    }
-    else if (m.isNoteOff (true))
-    {
-        type ("NoteOff");
-        channel();
-        noteFields();
-    }
-    else if (m.isController())
-    {
-        type ("ControlChange");
-        channel();
-        field ("controller", m.getControllerNumber());
-        field ("value", m.getControllerValue());
-    }
-    else if (m.isPitchWheel())
-    {
-        type ("PitchBend");
-        channel();
-        field ("value", m.getPitchWheelValue());
-    }
-    else if (m.isProgramChange())
-    {
-        type ("ProgramChange");
-        channel();
-        field ("program", m.getProgramChangeNumber());
-    }
-    else if (m.isChannelPressure())
-    {
-        type ("Aftertouch");
-        channel();
-        field ("pressure", m.getChannelPressureValue());
-    }
-    else if (m.isAftertouch())
-    {
-        type ("Aftertouch");
-        channel();
-        field ("note", m.getNoteNumber());
-        field ("pressure", m.getAfterTouchValue());
-    }
-    else
-    {
-        type (m.isMidiClock() ? "Clock" : m.isSysEx() ? "SysEx"
-                                                      : "Other");
-        channel();
-    }
-
-    text << "      \"rawData\": [";
-    for (int i = 0; i < m.getRawDataSize(); ++i)
-        text << (i > 0 ? ", " : "") << static_cast<int> (m.getRawData()[i]);
-    text << "]\n"
-         << "    }";
-
-    return text.toUTF8();
+    std::string text;
+    MidiDataEventFormat().append (text, message, deviceName, time.toMilliseconds());
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
 void AIMidiManager::recordMidiData (const juce::MidiMessage& message, const juce::String& deviceName)
@@ -217,11 +143,14 @@ void AIMidiManager::recordMidiData (const juce::MidiMessage& message, const juce
         pendingEvents.append (",\n");
 
     hasWrittenEvent = true;
-    const auto text = formatEvent (message, deviceName, clock());
-    pendingEvents.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    eventFormat.append (pendingEvents, message, deviceName, clock().toMilliseconds());
 
-    // One write per dispatch slice instead of one per event.
-    triggerAsyncUpdate();
+    // One write per dispatch slice instead of one per event; under a flood one per mebibyte,
+    // so that the buffer stays small and keeps its memory from one write to the next.
+    if (pendingEvents.size() >= flushThreshold)
+        flushPendingEvents();
+    else
+        triggerAsyncUpdate();
 }
 
 void AIMidiManager::flushPendingEvents()
@@ -239,8 +168,8 @@ void AIMidiManager::flushPendingEvents()
 
     pendingEvents.clear();
 
-    // A flood can leave a large buffer behind; give it back.
-    if (pendingEvents.capacity() > (1u << 20))
+    // A SysEx dump can leave a large buffer behind; give it back.
+    if (pendingEvents.capacity() > 4 * flushThreshold)
         std::string().swap (pendingEvents);
 }
 
@@ -337,14 +266,16 @@ void AIMidiManager::recordInsight (const AIInsight& insight)
 
 void AIMidiManager::setMidiDataFilePath (const juce::String& path)
 {
-    flushPendingEvents();
     midiDataFilePath = path;
-    dataStream.reset();
     openMidiDataFile();
 }
 
 bool AIMidiManager::openMidiDataFile()
 {
+    // A document still open is finished first: in its own file, before that file is checked
+    // or another one started.
+    closeDocument();
+
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (midiDataFilePath);
     file.getParentDirectory().createDirectory();
 
@@ -353,7 +284,6 @@ bool AIMidiManager::openMidiDataFile()
     if (MidiDataFileRepair::repair (file, report) != MidiDataFileRepair::Outcome::intact)
         std::cerr << "Corvane: " << report << std::endl;
 
-    dataStream.reset();
     // Unbuffered: every event goes to the file with one write() as it is recorded, so it is
     // there at once without the framework's flush, which also syncs the disk (fsync) and would
     // cap recording at a few thousand events a second. The disk is synced once, at the end.

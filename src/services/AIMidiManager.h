@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
+#include "services/MidiDataEventFormat.h"
+
 #include <midi_engine.h>
 
 #include <map>
@@ -74,6 +76,8 @@ public:
     static juce::String formatEvent (const juce::MidiMessage& message, const juce::String& deviceName, juce::Time time);
 
 private:
+    /** Writes out what is pending and the insights, ends the JSON document and closes the file. */
+    void closeDocument();
     bool streamIsWritable() const { return dataStream != nullptr && dataStream->getStatus().wasOk(); }
     void handleAsyncUpdate() override { flushPendingEvents(); }
     juce::String engineText (const char* (*query) (MidiAnalysisContext*, int), int modelId) const;
@@ -86,6 +90,8 @@ private:
     std::unique_ptr<juce::FileOutputStream> dataStream;
     bool hasWrittenEvent = false;
     std::string pendingEvents; // formatted, not yet written
+    static constexpr size_t flushThreshold = 1u << 20;
+    MidiDataEventFormat eventFormat;
     Clock clock = &juce::Time::getCurrentTime;
     bool writeFailed = false;
     juce::Array<AIInsight> recordedInsights;

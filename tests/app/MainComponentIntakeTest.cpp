@@ -272,6 +272,36 @@ TEST_F (MainComponentIntakeTest, PausedDisplaysStandStillWhileTheLogAndTheCaptur
     EXPECT_TRUE (lines[2].contains ("Note On: 61"));
 }
 
+TEST_F (MainComponentIntakeTest, TrafficRepaintsTheCascadeNotTheWholeWindow)
+{
+    component->setSize (800, 500);
+    component->addToDesktop (0);
+    component->setVisible (true);
+    TestSupport::drainMessageLoop();
+    auto& cascade = *component->getCascadeDisplay();
+    const auto statusPaints = component->getStatusLine().getPaintCount();
+
+    // A flood for half a second: a batch of notes every 10 ms.
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 500.0;
+    int note = 0;
+    while (juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        for (int i = 0; i < 50; ++i, ++note)
+            receive ({ 0x90, note % 128, 100 }, "Keys");
+        TestSupport::runMessageLoopUntil ([]
+        {
+            return false;
+        },
+        10);
+    }
+    ASSERT_TRUE (settle());
+
+    EXPECT_GT (cascade.getLastRenderedCount(), 0) << "the cascade drew the new lines";
+    EXPECT_LE (component->getStatusLine().getPaintCount() - statusPaints, 2)
+    << "the status line repaints when its text changes (once a second), not on every frame of traffic";
+    component->removeFromDesktop();
+}
+
 TEST_F (MainComponentIntakeTest, TheVirtualInputFeedsTheIntakeAndIsRememberedWhenItCanBeOpened)
 {
     auto& devices = dynamic_cast<DeclaredMidiDeviceList&> (component->getDeviceList());

@@ -143,6 +143,39 @@ TEST_F (AIMidiManagerTest, ASliceOfEventsReachesTheFileTogetherOneTurnLater)
     EXPECT_LT (text.indexOf ("\"note\": 60"), text.indexOf ("\"note\": 69"));
 }
 
+TEST_F (AIMidiManagerTest, MovingToAnotherFileFinishesTheDocumentInTheFirst)
+{
+    const auto other = appDataFolder().getChildFile ("elsewhere").getChildFile ("Other.json");
+    {
+        AIMidiManager manager;
+        manager.processMidiMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+        manager.recordInsight ({ AIMidiManager::AIInsight::Type::Style, "steady", 0.5f });
+        manager.setMidiDataFilePath (other.getFullPathName());
+        manager.processMidiMessage (bytes ({ 0x90, 61, 100 }), "Keys");
+
+        // Reopening the file in use finishes its document too, instead of repairing it while open.
+        manager.openMidiDataFile();
+        manager.processMidiMessage (bytes ({ 0x90, 62, 100 }), "Keys");
+    }
+
+    const auto first = documents();
+    ASSERT_EQ (first.size(), 1u) << "the first file holds one finished document";
+    ASSERT_EQ (first[0]["midi_events"].getArray()->size(), 1);
+    EXPECT_EQ (static_cast<int> (first[0]["midi_events"][0]["note"]), 60);
+    EXPECT_EQ (first[0]["insights"].getArray()->size(), 1) << "with the insights recorded into it";
+
+    juce::var second;
+    const auto text = other.loadFileAsString();
+    const auto split = text.indexOf ("\n  ]\n}") + 6;
+    ASSERT_GT (split, 6);
+    ASSERT_TRUE (juce::JSON::parse (text.substring (0, split), second).wasOk()) << text;
+    EXPECT_EQ (static_cast<int> (second["midi_events"][0]["note"]), 61);
+    EXPECT_EQ (second["insights"].getArray()->size(), 0);
+    juce::var third;
+    ASSERT_TRUE (juce::JSON::parse (text.substring (split), third).wasOk()) << text;
+    EXPECT_EQ (static_cast<int> (third["midi_events"][0]["note"]), 62);
+}
+
 TEST_F (AIMidiManagerTest, EmptyRunsAppendEmptyDocuments)
 {
     {

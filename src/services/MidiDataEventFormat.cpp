@@ -1,0 +1,202 @@
+#include "services/MidiDataEventFormat.h"
+
+#include "services/AIMidiManager.h"
+#include "services/TimestampFormat.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace Corvane
+{
+namespace
+{
+/** Writes into space reserved beforehand: an event is one resize of the buffer, not one
+    append per field. */
+struct Writer
+{
+    char* p;
+
+    void text (std::string_view t) noexcept
+    {
+        std::memcpy (p, t.data(), t.size());
+        p += t.size();
+    }
+
+    void bytes (const char* data, size_t size) noexcept
+    {
+        std::memcpy (p, data, size);
+        p += size;
+    }
+
+    void number (int value) noexcept
+    {
+        p = std::to_chars (p, p + 12, value).ptr;
+    }
+
+    void field (std::string_view name, int value) noexcept
+    {
+        text ("      \"");
+        text (name);
+        text ("\": ");
+        number (value);
+        text (",\n");
+    }
+};
+
+// The fixed text of the longest event (a note with all its fields) stays well inside this.
+constexpr size_t fixedTextBound = 512;
+// ", " and up to three digits per raw byte.
+constexpr size_t bytesPerRawByte = 5;
+
+const std::string& noteName (int note)
+{
+    static const auto names = []
+    {
+        std::array<std::string, 128> table;
+        for (int i = 0; i < 128; ++i)
+            table[static_cast<size_t> (i)] = juce::MidiMessage::getMidiNoteName (i, true, true, 4).toStdString();
+        return table;
+    }();
+
+    return names[static_cast<size_t> (juce::jlimit (0, 127, note))];
+}
+} // namespace
+
+void MidiDataEventFormat::writeTimestamp (char* out, juce::int64 millis)
+{
+    auto second = millis / 1000;
+    auto withinSecond = static_cast<int> (millis % 1000);
+
+    if (withinSecond < 0)
+    {
+        withinSecond += 1000;
+        --second;
+    }
+
+    // The local date and time can only change at a whole second (time zone moves included).
+    if (! hasCachedSecond || second != cachedSecond)
+    {
+        TimestampFormat::writeDateTimeMillis (second * 1000, cachedDateTime);
+        cachedSecond = second;
+        hasCachedSecond = true;
+    }
+
+    std::memcpy (out, cachedDateTime, static_cast<size_t> (TimestampFormat::dateTimeLength - 3));
+    out += TimestampFormat::dateTimeLength - 3;
+    out[0] = static_cast<char> ('0' + withinSecond / 100);
+    out[1] = static_cast<char> ('0' + withinSecond / 10 % 10);
+    out[2] = static_cast<char> ('0' + withinSecond % 10);
+}
+
+const std::string& MidiDataEventFormat::escapedDeviceName (const juce::String& deviceName)
+{
+    if (! hasDeviceName || deviceName != lastDeviceName)
+    {
+        lastDeviceName = deviceName;
+        lastDeviceNameEscaped = AIMidiManager::escapeJson (deviceName).toStdString();
+        hasDeviceName = true;
+    }
+
+    return lastDeviceNameEscaped;
+}
+
+void MidiDataEventFormat::append (std::string& out, const juce::MidiMessage& m, const juce::String& deviceName, juce::int64 millis)
+{
+    const auto& name = escapedDeviceName (deviceName);
+    const auto rawSize = static_cast<size_t> (juce::jmax (0, m.getRawDataSize()));
+    const auto start = out.size();
+    out.resize (start + fixedTextBound + name.size() + rawSize * bytesPerRawByte);
+
+    Writer w { out.data() + start };
+    w.text ("    {\n      \"timestamp\": \"");
+    writeTimestamp (w.p, millis);
+    w.p += TimestampFormat::dateTimeLength;
+    w.text ("\",\n      \"device\": \"");
+    w.bytes (name.data(), name.size());
+    w.text ("\",\n");
+
+    const auto type = [&w] (std::string_view word)
+    {
+        w.text ("      \"type\": \"");
+        w.text (word);
+        w.text ("\",\n");
+    };
+    const auto channel = [&]
+    {
+        w.field ("channel", m.getChannel());
+    };
+    const auto noteFields = [&]
+    {
+        w.field ("note", m.getNoteNumber());
+        w.field ("velocity", static_cast<int> (m.getVelocity()));
+        w.text ("      \"noteName\": \"");
+        w.text (noteName (m.getNoteNumber()));
+        w.text ("\",\n");
+    };
+
+    if (m.isNoteOn (false))
+    {
+        type ("NoteOn");
+        channel();
+        noteFields();
+    }
+    else if (m.isNoteOff (true))
+    {
+        type ("NoteOff");
+        channel();
+        noteFields();
+    }
+    else if (m.isController())
+    {
+        type ("ControlChange");
+        channel();
+        w.field ("controller", m.getControllerNumber());
+        w.field ("value", m.getControllerValue());
+    }
+    else if (m.isPitchWheel())
+    {
+        type ("PitchBend");
+        channel();
+        w.field ("value", m.getPitchWheelValue());
+    }
+    else if (m.isProgramChange())
+    {
+        type ("ProgramChange");
+        channel();
+        w.field ("program", m.getProgramChangeNumber());
+    }
+    else if (m.isChannelPressure())
+    {
+        type ("Aftertouch");
+        channel();
+        w.field ("pressure", m.getChannelPressureValue());
+    }
+    else if (m.isAftertouch())
+    {
+        type ("Aftertouch");
+        channel();
+        w.field ("note", m.getNoteNumber());
+        w.field ("pressure", m.getAfterTouchValue());
+    }
+    else
+    {
+        type (m.isMidiClock() ? "Clock" : m.isSysEx() ? "SysEx"
+                                                      : "Other");
+        channel();
+    }
+
+    w.text ("      \"rawData\": [");
+    const auto* raw = m.getRawData();
+    for (size_t i = 0; i < rawSize; ++i)
+    {
+        if (i > 0)
+            w.text (", ");
+        w.number (raw[i]);
+    }
+    w.text ("]\n    }");
+
+    out.resize (static_cast<size_t> (w.p - out.data()));
+}
+} // namespace Corvane
