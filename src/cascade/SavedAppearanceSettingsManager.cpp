@@ -4,6 +4,8 @@
 #include "devices/MidiDeviceList.h"
 #include "windows/LogModeVisualDisplay.h"
 
+#include <atomic>
+
 namespace Corvane
 {
 const juce::String SavedAppearanceSettingsManager::allName ("ALL");
@@ -79,6 +81,7 @@ bool DisplaySettings::positionDiffers (const DisplaySettings& o) const noexcept
 //==============================================================================
 SavedAppearanceSettingsManager::SavedAppearanceSettingsManager()
 {
+    bumpRevision();
     DisplaySettings all;
     all.backgroundColor = juce::Colour (0x00000000);
     all.logBackgroundColor = juce::Colour (0x00000000);
@@ -102,10 +105,32 @@ const DisplaySettings* SavedAppearanceSettingsManager::findStored (const juce::S
     return it != deviceSettings.end() ? &it->second : nullptr;
 }
 
+void SavedAppearanceSettingsManager::bumpRevision() noexcept
+{
+    // Unique across managers, so that a record kept for one is never taken for another's.
+    static std::atomic<juce::uint64> lastRevision { 0 };
+    revision = ++lastRevision;
+}
+
 const DisplaySettings& SavedAppearanceSettingsManager::getSettings (const juce::String& name) const
 {
-    // One result record per thread: the hot paths read one effective record at a time.
-    thread_local DisplaySettings result;
+    // One result record per thread: the hot paths read one effective record at a time, mostly
+    // the same name's again and again (every message of a device), so the last one is kept
+    // until a record changes.
+    struct LastResult
+    {
+        juce::uint64 revision = 0;
+        juce::String name;
+        DisplaySettings record;
+    };
+    thread_local LastResult last;
+
+    if (last.revision == revision && last.name == name)
+        return last.record;
+
+    last.revision = revision;
+    last.name = name;
+    auto& result = last.record;
 
     const auto* all = findStored (allName);
 
@@ -138,6 +163,7 @@ const DisplaySettings& SavedAppearanceSettingsManager::getSettings (const juce::
 
 void SavedAppearanceSettingsManager::setSettings (const DisplaySettings& settings, const juce::String& name)
 {
+    bumpRevision();
     const auto* stored = findStored (name);
 
     if (stored == nullptr)
@@ -175,6 +201,7 @@ void SavedAppearanceSettingsManager::setSettings (const DisplaySettings& setting
 
 void SavedAppearanceSettingsManager::addSettings (const juce::String& name, const DisplaySettings& settings)
 {
+    bumpRevision();
     deviceSettings[name] = settings;
     sendChangeMessage();
 }
@@ -211,6 +238,7 @@ void SavedAppearanceSettingsManager::setBackgroundColors (const juce::String& na
 const juce::Colour& cascadeBackground,
 const juce::Colour& logBackground)
 {
+    bumpRevision();
     auto& record = deviceSettings[name]; // a new name starts from the default record
     record.backgroundColor = cascadeBackground;
     record.logBackgroundColor = logBackground;
@@ -236,6 +264,7 @@ void SavedAppearanceSettingsManager::storeDeviceSettingsBeforeOverride()
 
 void SavedAppearanceSettingsManager::restoreGroupAfterOverride (void (DisplaySettings::*copyGroup) (const DisplaySettings&) noexcept)
 {
+    bumpRevision();
     for (const auto& [name, saved] : settingsBeforeOverride)
     {
         const auto it = deviceSettings.find (name);
@@ -258,6 +287,7 @@ void SavedAppearanceSettingsManager::restorePositionSettingsAfterOverride()
 
 void SavedAppearanceSettingsManager::restoreDeviceSettingsAfterOverride()
 {
+    bumpRevision();
     for (const auto& [name, saved] : settingsBeforeOverride)
         deviceSettings[name] = saved;
 
@@ -279,6 +309,7 @@ void SavedAppearanceSettingsManager::unregisterDisplay (CascadeModeVisualDisplay
 void SavedAppearanceSettingsManager::loadRecords (std::map<juce::String, DisplaySettings> records,
 std::map<juce::String, DisplaySettings> beforeOverride)
 {
+    bumpRevision();
     deviceSettings = std::move (records);
     settingsBeforeOverride = std::move (beforeOverride);
 

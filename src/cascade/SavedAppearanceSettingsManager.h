@@ -125,6 +125,8 @@ public:
 
 private:
     const DisplaySettings* findStored (const juce::String& name) const;
+    /** Called by everything that can change a stored record: getSettings recomputes then. */
+    void bumpRevision() noexcept;
     /** Copies one group from each saved record back into its stored record, then broadcasts. */
     void restoreGroupAfterOverride (void (DisplaySettings::*copyGroup) (const DisplaySettings&) noexcept);
 
@@ -134,6 +136,7 @@ private:
     std::vector<LogModeVisualDisplay*> registeredLogModeDisplays;
     juce::AudioDeviceManager* audioDeviceManager = nullptr;
     MidiDeviceList* deviceList = nullptr;
+    juce::uint64 revision = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedAppearanceSettingsManager)
 };

@@ -272,5 +272,76 @@ TEST (SavedAppearanceSettingsManager, AppearanceRestoreAndFullRestore)
     store.restoreDeviceSettingsAfterOverride();
     EXPECT_FLOAT_EQ (store.getRawSettings ("Keys").anchorY, 0.98f);
 }
+TEST (SavedAppearanceSettingsManager, EveryChangeShowsInTheNextReadOfTheSameName)
+{
+    // Reads of one name repeat per message; each change below comes right after such a read.
+    struct Change
+    {
+        const char* what;
+        std::function<void (Manager&)> apply;
+        float fontSize;
+        juce::uint32 background;
+    };
+
+    const auto withFont = [] (float size)
+    {
+        DisplaySettings s;
+        s.fontSize = size;
+        return s;
+    };
+
+    const Change changes[] = {
+        { "setSettings", [&] (Manager& m)
+        {
+        m.setSettings (withFont (20.0f), "Keys");
+         },
+        20.0f, 0xff000000 },
+        { "addSettings", [&] (Manager& m)
+        {
+        m.addSettings ("Keys", withFont (21.0f));
+         },
+        21.0f, 0xff000000 },
+                 { "setBackgroundColors", [] (Manager& m)
+                 {
+        m.setBackgroundColors ("Keys", juce::Colour (0xff102030), juce::Colours::black);
+                  },
+                 12.0f, 0xff102030 },
+    { "the ALL override", [&] (Manager& m)
+    {
+        auto all = withFont (22.0f);
+        all.overrideAllAppearance = true;
+        m.setSettings (all, "ALL");
+     },
+    22.0f, 0xff000000 },
+    { "loadRecords", [&] (Manager& m)
+    {
+        m.loadRecords ({ { "Keys", withFont (23.0f) } }, {});
+     },
+    23.0f, 0xff000000 },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        Manager store;
+        EXPECT_FLOAT_EQ (store.getSettings ("Keys").fontSize, 12.0f);
+        change.apply (store);
+        EXPECT_FLOAT_EQ (store.getSettings ("Keys").fontSize, change.fontSize);
+        EXPECT_EQ (store.getSettings ("Keys").backgroundColor.getARGB(), change.background);
+    }
+
+    // Restoring after an override, and one store's reads never answer for another's.
+    Manager store;
+    store.setSettings (withFont (18.0f), "Keys");
+    store.storeDeviceSettingsBeforeOverride();
+    store.setSettings (withFont (30.0f), "Keys");
+    EXPECT_FLOAT_EQ (store.getSettings ("Keys").fontSize, 30.0f);
+    store.restoreAppearanceSettingsAfterOverride();
+    EXPECT_FLOAT_EQ (store.getSettings ("Keys").fontSize, 18.0f);
+
+    Manager other;
+    EXPECT_FLOAT_EQ (other.getSettings ("Keys").fontSize, 12.0f);
+    EXPECT_FLOAT_EQ (store.getSettings ("Keys").fontSize, 18.0f);
+}
 } // namespace
 } // namespace Corvane
