@@ -1,12 +1,16 @@
 // Cascade view costs against a baseline in the same run:
 //   update() + paint() of an 800 x 800 view into a software image, 200 and 1000 live entries,
 //   vs a bare loop of drawText calls with the same texts, colours and positions;
-//   addMessage with 200 live entries.
+//   addMessage with 200 live entries;
+//   a burst of 100,000 addMessage calls and the frame that follows vs a bare capped deque of
+//   the same messages and names.
 
 #include <cascade/CascadeModeVisualDisplay.h>
 #include <theme/FontFactory.h>
 
 #include <benchmark/benchmark.h>
+
+#include <deque>
 
 namespace
 {
@@ -49,7 +53,18 @@ struct CascadeFixture
         }
     }
 
-    static juce::String deviceName (int d) { return "Device " + juce::String (d); }
+    // One string per device, as an input hands on its name with every message.
+    static const juce::String& deviceName (int d)
+    {
+        static const auto names = []
+        {
+            std::vector<juce::String> list;
+            for (int i = 0; i < numDevices; ++i)
+                list.push_back ("Device " + juce::String (i));
+            return list;
+        }();
+        return names[static_cast<size_t> (d)];
+    }
 
     SavedAppearanceSettingsManager store;
     MidiLogger logger;
@@ -121,4 +136,52 @@ void BM_CascadeAddMessageWith200Live (benchmark::State& state)
     }
 }
 BENCHMARK (BM_CascadeAddMessageWith200Live);
+
+constexpr int burstSize = 100000;
+
+void BM_CascadeBurstOf100kAndOneFrame (benchmark::State& state)
+{
+    CascadeFixture f (0);
+    juce::Graphics g (f.image);
+    const auto name = CascadeFixture::deviceName (0);
+
+    for (auto _ : state)
+    {
+        f.display.clear();
+        for (int i = 0; i < burstSize; ++i)
+            f.display.addMessage (juce::MidiMessage::noteOn (1, i % 128, static_cast<juce::uint8> (100)), name);
+
+        f.display.update();
+        f.display.paint (g);
+    }
+
+    state.SetItemsProcessed (state.iterations() * burstSize);
+}
+BENCHMARK (BM_CascadeBurstOf100kAndOneFrame)->Unit (benchmark::kMillisecond);
+
+void BM_Baseline_CappedDequeOf100k (benchmark::State& state)
+{
+    struct Entry
+    {
+        juce::MidiMessage message;
+        juce::String device;
+    };
+    std::deque<Entry> entries;
+    const auto name = CascadeFixture::deviceName (0);
+
+    for (auto _ : state)
+    {
+        entries.clear();
+        for (int i = 0; i < burstSize; ++i)
+        {
+            entries.push_front ({ juce::MidiMessage::noteOn (1, i % 128, static_cast<juce::uint8> (100)), name });
+            if (entries.size() > 1000)
+                entries.pop_back();
+        }
+        benchmark::DoNotOptimize (entries.front());
+    }
+
+    state.SetItemsProcessed (state.iterations() * burstSize);
+}
+BENCHMARK (BM_Baseline_CappedDequeOf100k)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -1,5 +1,6 @@
 #include "ReplayScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -217,6 +218,7 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
 
     juce::int64 lastTime = 0;
     bool sawTimedLine = false;
+    std::vector<juce::String> deviceNames; // one string per device, shared by its messages
 
     for (int index = 0; index < lines.size(); ++index)
     {
@@ -271,6 +273,13 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
         {
             if (! reader.quoted (command.deviceName))
                 return fail ("malformed quoted device name");
+
+            // A real input hands on the same name string with every message.
+            const auto known = std::find (deviceNames.begin(), deviceNames.end(), command.deviceName);
+            if (known != deviceNames.end())
+                command.deviceName = *known;
+            else
+                deviceNames.push_back (command.deviceName);
 
             std::vector<juce::uint8> bytes;
             while (! reader.atEnd())

@@ -4,6 +4,7 @@
 #include "devices/MidiDeviceList.h"
 #include "windows/LogModeVisualDisplay.h"
 
+#include <array>
 #include <atomic>
 
 namespace Corvane
@@ -114,23 +115,32 @@ void SavedAppearanceSettingsManager::bumpRevision() noexcept
 
 const DisplaySettings& SavedAppearanceSettingsManager::getSettings (const juce::String& name) const
 {
-    // One result record per thread: the hot paths read one effective record at a time, mostly
-    // the same name's again and again (every message of a device), so the last one is kept
-    // until a record changes.
-    struct LastResult
+    // Result records per thread, kept until a record changes: the hot paths read the records
+    // of the few devices that are playing again and again (every message of each).
+    struct KeptResult
     {
         juce::uint64 revision = 0;
         juce::String name;
         DisplaySettings record;
     };
-    thread_local LastResult last;
+    constexpr size_t keptCount = 16;
+    thread_local std::array<KeptResult, keptCount> kept;
+    thread_local size_t nextToReplace = 0;
 
-    if (last.revision == revision && last.name == name)
-        return last.record;
+    // Names handed on from one input share their text, so the address test is the common hit.
+    for (auto& k : kept)
+        if (k.revision == revision && k.name.getCharPointer() == name.getCharPointer())
+            return k.record;
 
-    last.revision = revision;
-    last.name = name;
-    auto& result = last.record;
+    for (auto& k : kept)
+        if (k.revision == revision && k.name == name)
+            return k.record;
+
+    auto& slot = kept[nextToReplace];
+    nextToReplace = (nextToReplace + 1) % keptCount;
+    slot.revision = revision;
+    slot.name = name;
+    auto& result = slot.record;
 
     const auto* all = findStored (allName);
 
