@@ -143,6 +143,33 @@ TEST_F (AIMidiManagerTest, ASliceOfEventsReachesTheFileTogetherOneTurnLater)
     EXPECT_LT (text.indexOf ("\"note\": 60"), text.indexOf ("\"note\": 69"));
 }
 
+TEST_F (AIMidiManagerTest, AFloodIsWrittenInLargePiecesWithoutWaitingAndInOrder)
+{
+    constexpr int count = 20000; // several mebibytes of events
+    {
+        AIMidiManager manager;
+        const auto sizeBefore = dataFile().getSize();
+
+        for (int i = 0; i < count; ++i)
+            manager.recordMidiData (bytes ({ 0xB0, i % 128, (i / 128) % 128 }), "Keys");
+
+        EXPECT_GT (dataFile().getSize(), sizeBefore + (1 << 20)) << "a large slice does not wait for the loop";
+    }
+
+    const auto docs = documents();
+    ASSERT_EQ (docs.size(), 1u);
+    const auto* events = docs[0]["midi_events"].getArray();
+    ASSERT_NE (events, nullptr);
+    ASSERT_EQ (events->size(), count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& event = events->getReference (i);
+        if (static_cast<int> (event["controller"]) != i % 128 || static_cast<int> (event["value"]) != (i / 128) % 128)
+            FAIL() << "event " << i << " is out of place";
+    }
+}
+
 TEST_F (AIMidiManagerTest, MovingToAnotherFileFinishesTheDocumentInTheFirst)
 {
     const auto other = appDataFolder().getChildFile ("elsewhere").getChildFile ("Other.json");
