@@ -37,8 +37,8 @@ public:
 
     void processMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     /** Appends the event to the data file's pending text; the text goes to the file with one
-        write a message-loop turn later (after the dispatch slice that recorded it), or now
-        with flushPendingEvents. */
+        write a message-loop turn later (after the dispatch slice that recorded it), at once
+        when a mebibyte is pending, or now with flushPendingEvents. */
     void recordMidiData (const juce::MidiMessage& message, const juce::String& deviceName);
     void flushPendingEvents();
     void timerCallback() override;

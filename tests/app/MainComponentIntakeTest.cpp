@@ -277,9 +277,24 @@ TEST_F (MainComponentIntakeTest, TrafficRepaintsTheCascadeNotTheWholeWindow)
     component->setSize (800, 500);
     component->addToDesktop (0);
     component->setVisible (true);
-    TestSupport::drainMessageLoop();
+    auto& status = component->getStatusLine();
     auto& cascade = *component->getCascadeDisplay();
-    const auto statusPaints = component->getStatusLine().getPaintCount();
+
+    // Shown, and done with what showing it asks for (a window manager may expose it again).
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return status.getPaintCount() > 0;
+    }));
+    for (int before = -1; before != status.getPaintCount();)
+    {
+        before = status.getPaintCount();
+        TestSupport::runMessageLoopUntil ([]
+        {
+            return false;
+        },
+        200);
+    }
+    const auto statusPaints = status.getPaintCount();
 
     // A flood for half a second: a batch of notes every 10 ms.
     const auto until = juce::Time::getMillisecondCounterHiRes() + 500.0;
@@ -297,7 +312,7 @@ TEST_F (MainComponentIntakeTest, TrafficRepaintsTheCascadeNotTheWholeWindow)
     ASSERT_TRUE (settle());
 
     EXPECT_GT (cascade.getLastRenderedCount(), 0) << "the cascade drew the new lines";
-    EXPECT_LE (component->getStatusLine().getPaintCount() - statusPaints, 2)
+    EXPECT_LE (status.getPaintCount() - statusPaints, 2)
     << "the status line repaints when its text changes (once a second), not on every frame of traffic";
     component->removeFromDesktop();
 }
