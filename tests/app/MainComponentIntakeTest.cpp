@@ -3,6 +3,7 @@
 #include <app/MainComponent.h>
 #include <devices/DeclaredMidiDeviceList.h>
 
+#include <cmath>
 #include <thread>
 
 namespace Corvane
@@ -295,9 +296,10 @@ TEST_F (MainComponentIntakeTest, TrafficRepaintsTheCascadeNotTheWholeWindow)
         200);
     }
     const auto statusPaints = status.getPaintCount();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
 
     // A flood for half a second: a batch of notes every 10 ms.
-    const auto until = juce::Time::getMillisecondCounterHiRes() + 500.0;
+    const auto until = started + 500.0;
     int note = 0;
     while (juce::Time::getMillisecondCounterHiRes() < until)
     {
@@ -312,8 +314,10 @@ TEST_F (MainComponentIntakeTest, TrafficRepaintsTheCascadeNotTheWholeWindow)
     ASSERT_TRUE (settle());
 
     EXPECT_GT (cascade.getLastRenderedCount(), 0) << "the cascade drew the new lines";
-    EXPECT_LE (status.getPaintCount() - statusPaints, 2)
-    << "the status line repaints when its text changes (once a second), not on every frame of traffic";
+    // Its text changes at most once a second; a frame comes every 10 to 33 ms.
+    const auto seconds = static_cast<int> (std::ceil ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0));
+    EXPECT_LE (status.getPaintCount() - statusPaints, seconds + 1)
+    << "the status line repaints when its text changes, not on every frame of traffic";
     component->removeFromDesktop();
 }
 
