@@ -24,6 +24,10 @@ measure() # name program view
     (cd "$home" && HOME="$home" XDG_CONFIG_HOME="$home/.config" exec "$2" > /dev/null 2>&1) &
     local pid=$!
     sleep 4
+    if ! kill -0 "$pid" 2> /dev/null; then
+        echo "$1: the program ended at start (only one Corvane runs at a time: is another one open?)" >&2
+        return 1
+    fi
     local before after
     before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
     sleep "$seconds"
