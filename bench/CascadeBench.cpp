@@ -1,6 +1,7 @@
 // Cascade view costs against a baseline in the same run:
 //   update() + paint() of an 800 x 800 view into a software image, 200 and 1000 live entries,
-//   vs a bare loop of drawText calls with the same texts, colours and positions;
+//   vs a bare loop of drawText calls with the same texts, colours and positions (all of them,
+//   and only those the cascade draws);
 //   addMessage with 200 live entries;
 //   a burst of 100,000 addMessage calls and the frame that follows vs a bare capped deque of
 //   the same messages and names.
@@ -88,7 +89,9 @@ void BM_CascadeUpdateAndPaint (benchmark::State& state)
 }
 BENCHMARK (BM_CascadeUpdateAndPaint)->Arg (200)->Arg (1000)->Unit (benchmark::kMicrosecond);
 
-void BM_Baseline_BareDrawTextLoop (benchmark::State& state)
+// The texts as a bare loop draws them: every live entry, or (onlyNearTheView) only those the
+// cascade itself draws, that is visible ones within 100 px of the view.
+void bareDrawTextLoop (benchmark::State& state, bool onlyNearTheView)
 {
     CascadeFixture f (static_cast<int> (state.range (0)));
 
@@ -103,8 +106,11 @@ void BM_Baseline_BareDrawTextLoop (benchmark::State& state)
     for (const auto& e : f.display.getMessages())
     {
         const auto& s = f.store.getSettings (e.sourceDevice);
-        items.push_back ({ e.text, e.color.withAlpha (e.alpha), static_cast<int> (s.anchorX * 800.0f + e.offsetX),
-        static_cast<int> (s.anchorY * 800.0f + e.offsetY) });
+        const auto x = static_cast<int> (s.anchorX * 800.0f + e.offsetX);
+        const auto y = static_cast<int> (s.anchorY * 800.0f + e.offsetY);
+        const auto near = e.alpha > 0.01f && x >= -100 && x < 900 && y >= -100 && y < 900;
+        if (near || ! onlyNearTheView)
+            items.push_back ({ e.text, e.color.withAlpha (e.alpha), x, y });
     }
 
     const auto font = FontFactory::make (12.0f);
@@ -121,8 +127,21 @@ void BM_Baseline_BareDrawTextLoop (benchmark::State& state)
             g.drawText (item.text, item.x, item.y, 800, 30, juce::Justification::centredLeft, false);
         }
     }
+
+    state.counters["drawn"] = static_cast<double> (items.size());
+}
+
+void BM_Baseline_BareDrawTextLoop (benchmark::State& state)
+{
+    bareDrawTextLoop (state, false);
 }
 BENCHMARK (BM_Baseline_BareDrawTextLoop)->Arg (200)->Arg (1000)->Unit (benchmark::kMicrosecond);
+
+void BM_Baseline_BareDrawTextLoopNearTheView (benchmark::State& state)
+{
+    bareDrawTextLoop (state, true);
+}
+BENCHMARK (BM_Baseline_BareDrawTextLoopNearTheView)->Arg (200)->Arg (1000)->Unit (benchmark::kMicrosecond);
 
 void BM_CascadeAddMessageWith200Live (benchmark::State& state)
 {
