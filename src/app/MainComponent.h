@@ -233,9 +233,12 @@ private:
         }
         void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
         {
-            owner.getMidiInputCallback().receive (message, virtualInputName);
+            owner.getMidiInputCallback().receive (message, name);
         }
         MainComponent& owner;
+        // One string for every message, as a device hands on its name: nothing is allocated
+        // per message on the input thread.
+        const juce::String name { virtualInputName };
     };
 
     std::unique_ptr<Impl> impl;

@@ -21,6 +21,7 @@ void AudioDeviceManagerMidiDeviceList::setInputEnabled (const juce::String& iden
 {
     deviceManager.setMidiInputDeviceEnabled (identifier, shouldBeEnabled);
 }
+
 AudioDeviceManagerMidiDeviceList::~AudioDeviceManagerMidiDeviceList()
 {
     closeVirtualInput();

@@ -41,6 +41,7 @@ void DeclaredMidiDeviceList::setInputEnabled (const juce::String& identifier, bo
 
     sendChangeMessage();
 }
+
 juce::String DeclaredMidiDeviceList::getVirtualInputProblem() const
 {
     return virtualInputAvailable ? juce::String() : juce::String ("No MIDI sequencer on this system.");

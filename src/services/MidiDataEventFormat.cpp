@@ -117,74 +117,55 @@ void MidiDataEventFormat::append (std::string& out, const juce::MidiMessage& m, 
     w.bytes (name.data(), name.size());
     w.text ("\",\n");
 
-    const auto type = [&w] (std::string_view word)
+    // Every event names its type and channel first, then the fields of its kind.
+    const auto typeAndChannel = [&] (std::string_view word)
     {
         w.text ("      \"type\": \"");
         w.text (word);
         w.text ("\",\n");
-    };
-    const auto channel = [&]
-    {
         w.field ("channel", m.getChannel());
     };
-    const auto noteFields = [&]
+
+    if (m.isNoteOn (false) || m.isNoteOff (true))
     {
+        typeAndChannel (m.isNoteOn (false) ? "NoteOn" : "NoteOff");
         w.field ("note", m.getNoteNumber());
         w.field ("velocity", static_cast<int> (m.getVelocity()));
         w.text ("      \"noteName\": \"");
         w.text (noteName (m.getNoteNumber()));
         w.text ("\",\n");
-    };
-
-    if (m.isNoteOn (false))
-    {
-        type ("NoteOn");
-        channel();
-        noteFields();
-    }
-    else if (m.isNoteOff (true))
-    {
-        type ("NoteOff");
-        channel();
-        noteFields();
     }
     else if (m.isController())
     {
-        type ("ControlChange");
-        channel();
+        typeAndChannel ("ControlChange");
         w.field ("controller", m.getControllerNumber());
         w.field ("value", m.getControllerValue());
     }
     else if (m.isPitchWheel())
     {
-        type ("PitchBend");
-        channel();
+        typeAndChannel ("PitchBend");
         w.field ("value", m.getPitchWheelValue());
     }
     else if (m.isProgramChange())
     {
-        type ("ProgramChange");
-        channel();
+        typeAndChannel ("ProgramChange");
         w.field ("program", m.getProgramChangeNumber());
     }
     else if (m.isChannelPressure())
     {
-        type ("Aftertouch");
-        channel();
+        typeAndChannel ("Aftertouch");
         w.field ("pressure", m.getChannelPressureValue());
     }
     else if (m.isAftertouch())
     {
-        type ("Aftertouch");
-        channel();
+        typeAndChannel ("Aftertouch");
         w.field ("note", m.getNoteNumber());
         w.field ("pressure", m.getAfterTouchValue());
     }
     else
     {
-        type (m.isMidiClock() ? "Clock" : m.isSysEx() ? "SysEx"
-                                                      : "Other");
-        channel();
+        typeAndChannel (m.isMidiClock() ? "Clock" : m.isSysEx() ? "SysEx"
+                                                                : "Other");
     }
 
     w.text ("      \"rawData\": [");

@@ -1,5 +1,6 @@
 #include "windows/DisplayWindowLayoutFile.h"
 
+#include "cascade/SavedAppearanceSettingsManager.h"
 #include "services/AppDataFolder.h"
 #include "windows/ModeAdaptiveAuxiliaryWindow.h"
 
@@ -7,9 +8,10 @@ namespace Corvane
 {
 namespace
 {
+// The display windows are "A" to "Z"; the main window is not one of them.
 bool isWindowName (const juce::String& name)
 {
-    return name.length() == 1 && name[0] >= 'A' && name[0] <= 'Z';
+    return name != "MAIN" && SavedAppearanceSettingsManager::isWindowName (name);
 }
 
 /** Bounds from a file, kept to a size a window can have and to a place on a screen. */
