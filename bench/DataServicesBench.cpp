@@ -75,13 +75,14 @@ void BM_RecordEvent (benchmark::State& state)
 {
     AIMidiManager manager;
     manager.setMidiDataFilePath (benchFolder().getChildFile ("MidiData.json").getFullPathName());
-    const auto message = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    // Stamped once, as the intake stamps each message once for every consumer.
+    const auto event = MidiEvent::make (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), deviceName);
 
     // The events of a dispatch slice go out with one write: flushed every 64 events here.
     int sinceFlush = 0;
     for (auto _ : state)
     {
-        manager.recordMidiData (message, deviceName);
+        manager.recordMidiData (event);
 
         if (++sinceFlush == 64)
         {

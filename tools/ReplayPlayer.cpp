@@ -191,7 +191,7 @@ juce::String ReplayPlayer::windowCommand (const ReplayScript::Command& command)
         case Kind::menu:
             if (command.argument.isNotEmpty())
                 component.answerNextFileDialog (juce::File::getCurrentWorkingDirectory().getChildFile (command.argument));
-            component.menuItemSelected (command.menuId, 0);
+            component.getMenuModel().menuItemSelected (command.menuId, 0);
             return {};
 
         case Kind::close:

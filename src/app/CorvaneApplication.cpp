@@ -22,7 +22,7 @@ CorvaneApplication::MainWindow::MainWindow (const juce::String& name, std::uniqu
 
 #if ! JUCE_MAC
     // No global menu bar on this platform: the window carries the menus itself.
-    setMenuBar (content);
+    setMenuBar (&content->getMenuModel());
 #endif
 
     setResizable (true, true);
@@ -37,7 +37,7 @@ CorvaneApplication::MainWindow::MainWindow (const juce::String& name, std::uniqu
 
 CorvaneApplication::MainWindow::~MainWindow()
 {
-    // The menu bar listens to the model, which is the content: detach it first.
+    // The menu bar listens to the model, which the content owns: detach it first.
     setMenuBar (nullptr);
     setLookAndFeel (nullptr); // owned by the content
     clearContentComponent();

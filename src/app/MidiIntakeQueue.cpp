@@ -4,13 +4,13 @@ namespace Corvane
 {
 MidiIntakeQueue::~MidiIntakeQueue()
 {
-    drain ([] (const juce::MidiMessage&, const juce::String&) {});
+    drain ([] (const MidiEvent&) {});
 }
 
 // Input thread (or any producer): copies the message and links it in, nothing else.
-bool MidiIntakeQueue::push (const juce::MidiMessage& message, const juce::String& deviceName)
+bool MidiIntakeQueue::push (const MidiEvent& event)
 {
-    auto* item = new Item { message, deviceName, nullptr };
+    auto* item = new Item { event, nullptr };
     auto* expected = head.load (std::memory_order_relaxed);
 
     do

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "midi/MidiEvent.h"
 
 #include <atomic>
 
@@ -18,8 +18,7 @@ class MidiIntakeQueue final
 public:
     struct Item
     {
-        juce::MidiMessage message;
-        juce::String deviceName;
+        MidiEvent event;
         Item* next = nullptr;
     };
 
@@ -27,7 +26,7 @@ public:
     ~MidiIntakeQueue();
 
     /** Any thread. Returns true when the queue was empty before this push. */
-    bool push (const juce::MidiMessage& message, const juce::String& deviceName);
+    bool push (const MidiEvent& event);
 
     /** Consumer thread. Takes every item pushed so far and calls fn for each, oldest first. */
     template <typename Fn>
@@ -39,7 +38,7 @@ public:
         {
             std::unique_ptr<Item> owned (item);
             item = item->next;
-            fn (owned->message, owned->deviceName);
+            fn (owned->event);
         }
     }
 

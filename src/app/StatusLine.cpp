@@ -1,19 +1,12 @@
 #include "app/StatusLine.h"
 
+#include "midi/MidiEvent.h"
 #include "theme/ColourContrast.h"
 #include "theme/FontFactory.h"
 #include "theme/ModernLookAndFeel.h"
 
-#include <cmath>
-
 namespace Corvane
 {
-namespace
-{
-constexpr size_t intervalsKept = 48; // two beats of clock
-constexpr double staleAfterMs = 1000.0;
-} // namespace
-
 StatusLine::StatusLine()
 {
     setOpaque (true);
@@ -27,45 +20,15 @@ StatusLine::~StatusLine()
     stopTimer();
 }
 
-void StatusLine::noteClock (double timeSeconds)
+void StatusLine::setTempoSource (std::function<ClockTempo::Stats (juce::int64)> source)
 {
-    if (lastClock >= 0.0)
-    {
-        const auto interval = timeSeconds - lastClock;
-
-        // A gap of more than a second is a stop, not a slow tempo: start again.
-        if (interval <= 0.0 || interval > 1.0)
-            clockIntervals.clear();
-        else
-            clockIntervals.push_back (interval);
-
-        while (clockIntervals.size() > intervalsKept)
-            clockIntervals.pop_front();
-    }
-
-    lastClock = timeSeconds;
-    lastClockWallMs = juce::Time::getMillisecondCounterHiRes();
+    tempoSource = std::move (source);
+    tick();
 }
 
-StatusLine::Tempo StatusLine::getTempo() const
+ClockTempo::Stats StatusLine::getTempo() const
 {
-    Tempo tempo;
-    if (clockIntervals.size() < 2 || juce::Time::getMillisecondCounterHiRes() - lastClockWallMs > staleAfterMs)
-        return tempo;
-
-    double sum = 0.0;
-    for (auto interval : clockIntervals)
-        sum += interval;
-    const auto mean = sum / static_cast<double> (clockIntervals.size());
-
-    double squares = 0.0;
-    for (auto interval : clockIntervals)
-        squares += (interval - mean) * (interval - mean);
-
-    tempo.bpm = 60.0 / (mean * 24.0);
-    tempo.jitterMs = std::sqrt (squares / static_cast<double> (clockIntervals.size())) * 1000.0;
-    tempo.valid = true;
-    return tempo;
+    return tempoSource ? tempoSource (MidiEvent::steadyMicrosNow()) : ClockTempo::Stats {};
 }
 
 void StatusLine::setPaused (bool isPaused)

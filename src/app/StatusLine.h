@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "services/ClockTempo.h"
 
-#include <deque>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Corvane
 {
@@ -19,21 +19,15 @@ public:
     static constexpr int height = 22;
 
     void noteMessage() noexcept { ++messagesSinceTick; }
-    /** A clock tick (F8) at this time stamp, in seconds. */
-    void noteClock (double timeSeconds);
+    /** Where the tempo of incoming clock is read, given the steady clock's now in microseconds. */
+    void setTempoSource (std::function<ClockTempo::Stats (juce::int64 nowMicros)> source);
 
     void setPaused (bool isPaused);
     void setNotice (const juce::String& text);
 
-    /** Tempo from the clock intervals of the last two beats, and their standard deviation in
-        milliseconds; nothing while no clock has come for a second. */
-    struct Tempo
-    {
-        double bpm = 0.0;
-        double jitterMs = 0.0;
-        bool valid = false;
-    };
-    Tempo getTempo() const;
+    /** The tempo shown: the mean of the last two beats and its jitter; not valid while no
+        clock has come for a second. */
+    ClockTempo::Stats getTempo() const;
 
     /** The text shown; recomputed by each tick (tests call tick themselves). */
     juce::String getText() const { return text; }
@@ -52,9 +46,7 @@ private:
     int messagesSinceTick = 0;
     double lastTickMs = 0.0;
     double rate = 0.0;
-    std::deque<double> clockIntervals; // seconds
-    double lastClock = -1.0;
-    double lastClockWallMs = 0.0;
+    std::function<ClockTempo::Stats (juce::int64)> tempoSource;
     int paintCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusLine)

@@ -82,10 +82,12 @@ int CascadeModeAppearanceSettingsComponent::getMuteTypeForSection (const juce::S
 }
 
 //==============================================================================
-CascadeModeAppearanceSettingsComponent::CascadeModeAppearanceSettingsComponent (CascadeModeVisualDisplay& cascade, LogModeVisualDisplay& log)
+CascadeModeAppearanceSettingsComponent::CascadeModeAppearanceSettingsComponent (CascadeModeVisualDisplay& cascade, std::function<void()> clearLog,
+MidiDeviceList* devices)
     : overrideToggle ("Override Mode")
     , cascadeDisplay (cascade)
-    , logDisplay (log)
+    , clearLogDisplay (std::move (clearLog))
+    , deviceList (devices)
 {
     overrideToggle.setName ("Override Toggle");
     deviceHeader = std::make_unique<AudioMidiDeviceGroupHeader> ("Device");
@@ -210,7 +212,7 @@ void CascadeModeAppearanceSettingsComponent::setupColorSection (ColorSection& se
 void CascadeModeAppearanceSettingsComponent::updateDeviceSelector()
 {
     deviceSelector.clear (juce::sendNotificationAsync);
-    deviceSelector.addItemList (store().getDeviceChoices(), 1);
+    deviceSelector.addItemList (MidiDeviceList::deviceChoices (deviceList), 1);
 
     deviceSelector.setSelectedId (1, juce::sendNotificationAsync);
     currentDevice = SavedAppearanceSettingsManager::allName;
@@ -363,8 +365,9 @@ void CascadeModeAppearanceSettingsComponent::handleRefreshButton()
 
     if ((isAll && overrideOn && settingsApplied) || (! isAll && ! overrideOn))
     {
-        store().clearAllRegisteredDisplays();
-        logDisplay.clearLogDisplay();
+        CascadeModeVisualDisplay::clearAllDisplays();
+        if (clearLogDisplay)
+            clearLogDisplay();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "cascade/CascadeModeVisualDisplay.h"
 #include "devices/AudioMidiDeviceGroupHeader.h"
-#include "windows/LogModeVisualDisplay.h"
+#include "devices/MidiDeviceList.h"
 
 #include <map>
 
@@ -61,7 +61,10 @@ public:
     static constexpr int numSections = 9;
     static const char* const sectionNames[numSections];
 
-    CascadeModeAppearanceSettingsComponent (CascadeModeVisualDisplay& cascadeDisplay, LogModeVisualDisplay& logDisplay);
+    /** clearLogDisplay: what "Refresh Display" also empties besides the cascades; devices: the
+        inputs the device choice lists (null: the system's). */
+    CascadeModeAppearanceSettingsComponent (CascadeModeVisualDisplay& cascadeDisplay, std::function<void()> clearLogDisplay,
+    MidiDeviceList* devices = nullptr);
     ~CascadeModeAppearanceSettingsComponent() override;
 
     void setupColorSection (ColorSection& section, const juce::String& name, const juce::Colour& color, bool muted);
@@ -106,7 +109,8 @@ private:
 
     juce::ToggleButton overrideToggle;
     CascadeModeVisualDisplay& cascadeDisplay;
-    LogModeVisualDisplay& logDisplay;
+    std::function<void()> clearLogDisplay;
+    MidiDeviceList* deviceList;
     bool isBeingDestroyed = false;
     std::unique_ptr<AudioMidiDeviceGroupHeader> deviceHeader, appearanceHeader, colorsHeader;
     DisplaySettings workingSettings;

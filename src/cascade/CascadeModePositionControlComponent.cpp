@@ -9,13 +9,13 @@ namespace
 bool isAllName (const juce::String& name) { return name == SavedAppearanceSettingsManager::allName; }
 } // namespace
 
-CascadeModePositionControlComponent::CascadeModePositionControlComponent (SavedAppearanceSettingsManager& store)
+CascadeModePositionControlComponent::CascadeModePositionControlComponent (SavedAppearanceSettingsManager& store, MidiDeviceList* devices)
     : settingsManager (store)
 {
     workingSettings = settingsManager.getSettings (SavedAppearanceSettingsManager::allName);
 
     targetDeviceSelector.setTitle ("Target Device");
-    targetDeviceSelector.addItemList (settingsManager.getDeviceChoices(), 1);
+    targetDeviceSelector.addItemList (MidiDeviceList::deviceChoices (devices), 1);
     targetDeviceSelector.setSelectedId (1, juce::dontSendNotification);
 
     struct SliderSetup

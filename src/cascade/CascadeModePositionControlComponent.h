@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cascade/SavedAppearanceSettingsManager.h"
+#include "devices/MidiDeviceList.h"
+#include "settings/SavedAppearanceSettingsManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,7 +18,8 @@ class CascadeModePositionControlComponent final : public juce::Component
     , public juce::Button::Listener
 {
 public:
-    explicit CascadeModePositionControlComponent (SavedAppearanceSettingsManager& settingsManager);
+    /** devices: the inputs the device choice lists (null: the system's). */
+    explicit CascadeModePositionControlComponent (SavedAppearanceSettingsManager& settingsManager, MidiDeviceList* devices = nullptr);
     ~CascadeModePositionControlComponent() override;
 
     void updateControls();

@@ -3,7 +3,7 @@
 namespace Corvane
 {
 CascadeModePositionControlWindow::CascadeModePositionControlWindow (const juce::String& title, SavedAppearanceSettingsManager& settingsManager,
-ThemeManager& themes)
+ThemeManager& themes, MidiDeviceList* devices)
     : juce::DocumentWindow (title, themes.getCurrentTheme().background, juce::DocumentWindow::allButtons, true)
     , themeManager (themes)
 {
@@ -12,7 +12,7 @@ ThemeManager& themes)
     themeManager.addChangeListener (this);
     setUsingNativeTitleBar (true);
 
-    content = std::make_unique<CascadeModePositionControlComponent> (settingsManager);
+    content = std::make_unique<CascadeModePositionControlComponent> (settingsManager, devices);
     setContentNonOwned (content.get(), true);
     // Controls made before they joined the window (a slider's value box) take its colours now.
     sendLookAndFeelChange();

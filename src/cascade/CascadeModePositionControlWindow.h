@@ -11,7 +11,8 @@ class CascadeModePositionControlWindow final : public juce::DocumentWindow
     , public juce::ChangeListener
 {
 public:
-    CascadeModePositionControlWindow (const juce::String& title, SavedAppearanceSettingsManager& settingsManager, ThemeManager& themeManager);
+    CascadeModePositionControlWindow (const juce::String& title, SavedAppearanceSettingsManager& settingsManager, ThemeManager& themeManager,
+    MidiDeviceList* devices = nullptr);
     ~CascadeModePositionControlWindow() override;
 
     void closeButtonPressed() override;

@@ -1,5 +1,7 @@
 #include "cascade/CascadeModeVisualDisplay.h"
 
+#include "midi/MidiEventText.h"
+#include "settings/MessageCategory.h"
 #include "theme/FontFactory.h"
 
 #include <cmath>
@@ -10,60 +12,9 @@ namespace
 {
 constexpr float settledSpacing = 15.0f;
 
-bool isTransportOrClock (const juce::MidiMessage& m) noexcept
+MessageCategory categoryOf (const MidiEvent& event) noexcept
 {
-    return m.isMidiClock() || m.isMidiStart() || m.isMidiStop() || m.isMidiContinue();
-}
-
-bool isMpeTimbre (const juce::MidiMessage& m) noexcept
-{
-    return m.isController() && m.getControllerNumber() == 74;
-}
-
-bool mutedBy (const DisplaySettings& s, const juce::MidiMessage& m) noexcept
-{
-    if (m.isNoteOn (false))
-        return s.muteNoteOn;
-    if (m.isNoteOff (true))
-        return s.muteNoteOff;
-    if (m.isController())
-        return m.getControllerNumber() == 74 ? s.muteMpe : s.muteController;
-    if (m.isPitchWheel())
-        return s.mutePitchBend;
-    if (m.isChannelPressure())
-        return s.mutePressure;
-    if (m.isAftertouch())
-        return s.muteMpe;
-    if (m.isProgramChange())
-        return s.muteProgramChange;
-    if (isTransportOrClock (m))
-        return s.muteClock;
-    if (m.isSysEx())
-        return s.muteSysEx;
-    return false;
-}
-
-juce::Colour colorFor (const DisplaySettings& s, const juce::MidiMessage& m) noexcept
-{
-    if (m.isAftertouch() || isMpeTimbre (m))
-        return s.mpeColor;
-    if (m.isNoteOn (false))
-        return s.noteOnColor;
-    if (m.isNoteOff (true))
-        return s.noteOffColor;
-    if (m.isPitchWheel())
-        return s.pitchBendColor;
-    if (m.isController())
-        return s.controllerColor;
-    if (m.isChannelPressure())
-        return s.pressureColor;
-    if (m.isProgramChange())
-        return s.programChangeColor;
-    if (isTransportOrClock (m))
-        return s.clockColor;
-    if (m.isSysEx())
-        return s.sysExColor;
-    return s.mpeColor;
+    return Corvane::categoryOf (event.kind, event.data1());
 }
 
 /** Anchor, flow and font size of one device, looked up once per run of entries of that device. */
@@ -93,6 +44,18 @@ struct GeometryCache
 };
 } // namespace
 
+std::vector<CascadeModeVisualDisplay*>& CascadeModeVisualDisplay::liveDisplays()
+{
+    static std::vector<CascadeModeVisualDisplay*> displays;
+    return displays;
+}
+
+void CascadeModeVisualDisplay::clearAllDisplays()
+{
+    for (auto* display : liveDisplays())
+        display->clear();
+}
+
 juce::String& CascadeModeVisualDisplay::lastKnownTempoText()
 {
     static juce::String text ("MIDI Clock - Calculating BPM...");
@@ -111,7 +74,7 @@ CascadeModeVisualDisplay::CascadeModeVisualDisplay (SavedAppearanceSettingsManag
     setSize (800, 600);
     setFramesPerSecond (30);
     setOpaque (true);
-    settingsManager.registerDisplay (this);
+    liveDisplays().push_back (this);
     settingsManager.addChangeListener (this);
 }
 
@@ -119,7 +82,8 @@ CascadeModeVisualDisplay::~CascadeModeVisualDisplay()
 {
     stopTimer();
     active = false;
-    settingsManager.unregisterDisplay (this);
+    auto& live = liveDisplays();
+    live.erase (std::remove (live.begin(), live.end(), this), live.end());
     settingsManager.removeChangeListener (this);
 }
 
@@ -203,88 +167,70 @@ const DisplaySettings& CascadeModeVisualDisplay::appearanceSource (const juce::S
 
 bool CascadeModeVisualDisplay::shouldMuteMessage (const juce::MidiMessage& message, const juce::String& deviceName) const
 {
-    return mutedBy (settingsManager.getSettings (deviceName), message);
+    return isMuted (settingsManager.getSettings (deviceName), categoryOf (MidiEvent::make (message, deviceName)));
 }
 
 juce::Colour CascadeModeVisualDisplay::getMessageColor (const juce::MidiMessage& message, const juce::String& deviceName) const
 {
-    return colorFor (settingsManager.getSettings (deviceName), message);
+    return colorOf (settingsManager.getSettings (deviceName), categoryOf (MidiEvent::make (message, deviceName)));
 }
 
-juce::String CascadeModeVisualDisplay::formatMidiMessage (const juce::MidiMessage& m, const juce::String& deviceName)
+juce::String CascadeModeVisualDisplay::formatMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+{
+    return formatMidiMessage (MidiEvent::make (message, deviceName));
+}
+
+juce::String CascadeModeVisualDisplay::formatMidiMessage (const MidiEvent& event)
 {
     juce::MemoryOutputStream out (256);
-    out << deviceName << " (Ch " << m.getChannel() << "): ";
+    out << event.device << " (Ch " << event.channel() << "): ";
 
-    if (m.isNoteOn (false))
-        out << "Note On: " << m.getNoteNumber() << " Vel: " << static_cast<int> (m.getVelocity());
-    else if (m.isNoteOff (true))
-        out << "Note Off: " << m.getNoteNumber() << " Vel: " << static_cast<int> (m.getVelocity());
-    else if (m.isPitchWheel())
-        out << "Pitch Bend (Master): " << (m.getPitchWheelValue() - 8192);
-    else if (isMpeTimbre (m))
-        out << "CC 74 (MPE Timbre): Val: " << m.getControllerValue();
-    else if (m.isController())
-        out << "CC: " << m.getControllerNumber() << " Val: " << m.getControllerValue();
-    else if (m.isAftertouch())
-        out << "Poly Aftertouch (Per-Note Pressure): Note " << m.getNoteNumber() << " Val: " << m.getAfterTouchValue();
-    else if (m.isChannelPressure())
-        out << "Pressure (Channel): Val: " << m.getChannelPressureValue();
-    else if (m.isProgramChange())
-        out << "Program Change: " << m.getProgramChangeNumber();
-    else if (m.isMidiClock())
+    if (event.kind == MidiEventKind::clock && appearanceSource (event.device).displayClockAsBpm)
     {
-        if (appearanceSource (deviceName).displayClockAsBpm)
-        {
-            auto& tempo = lastKnownTempoText();
+        auto& tempo = lastKnownTempoText();
 
-            if (windowName == "MAIN")
+        if (windowName == "MAIN")
+        {
+            try
             {
-                try
-                {
-                    tempo = logger->getCurrentBPMString();
-                }
-                catch (const std::exception&)
-                {
-                }
+                tempo = logger->getCurrentBPMString();
             }
+            catch (const std::exception&)
+            {
+            }
+        }
 
-            out << tempo;
-        }
-        else
-        {
-            out << "MIDI Clock";
-        }
+        out << tempo;
+        return out.toUTF8();
     }
-    else if (m.isMidiStart())
-        out << "MIDI Start";
-    else if (m.isMidiStop())
-        out << "MIDI Stop";
-    else if (m.isMidiContinue())
-        out << "MIDI Continue";
-    else if (m.isSysEx())
-        out << "SysEx: " << m.getSysExDataSize() << " bytes";
-    else
-        out << m.getDescription();
 
+    char text[MidiEventText::maxLength];
+    const auto length = MidiEventText::write (event, MidiEventText::Style::cascade, text, sizeof (text));
+    out.write (text, static_cast<size_t> (length));
     return out.toUTF8();
 }
 
 void CascadeModeVisualDisplay::addMessage (const juce::MidiMessage& message, const juce::String& deviceName)
 {
+    addMessage (MidiEvent::make (message, deviceName));
+}
+
+void CascadeModeVisualDisplay::addMessage (const MidiEvent& event)
+{
     if (! active)
         return;
 
-    const auto& settings = appearanceSource (deviceName);
+    const auto& settings = appearanceSource (event.device);
+    const auto category = categoryOf (event);
 
-    if (mutedBy (settings, message))
+    if (isMuted (settings, category))
         return;
 
     LogEntry entry;
-    entry.color = colorFor (settings, message);
+    entry.color = colorOf (settings, category);
     entry.isFading = settings.enableFading;
     entry.fadeRate = settings.fadeRate;
-    entry.sourceDevice = deviceName;
+    entry.sourceDevice = event.device;
 
     // The line height of a plain font is its height.
     const auto lineHeight = settings.fontSize;
@@ -293,24 +239,26 @@ void CascadeModeVisualDisplay::addMessage (const juce::MidiMessage& message, con
 
     // A clock line shows the tempo of its moment, so it is written now; any other line's text
     // depends on the message alone and waits until the entry is drawn.
-    if (message.isMidiClock())
+    if (event.kind == MidiEventKind::clock)
     {
-        entry.text = formatMidiMessage (message, deviceName); // may reuse the settings record: read it first
+        entry.text = formatMidiMessage (event); // may reuse the settings record: read it first
     }
     else
     {
-        entry.source = message;
+        entry.source = event;
         entry.textPending = true;
     }
 
     insertEntry (std::move (entry), shiftX, shiftY, false, false);
 }
 
-void CascadeModeVisualDisplay::addMessageWithoutLogProcessing (const juce::MidiMessage& message, const juce::String& deviceName)
+void CascadeModeVisualDisplay::addMessageWithoutLogProcessing (const MidiEvent& event)
 {
-    if (! message.isMidiClock())
+    if (event.kind != MidiEventKind::clock)
         return;
 
+    const auto& deviceName = event.device;
+    const auto& message = event.message;
     const auto& settings = appearanceSource (deviceName);
     if (settings.muteClock)
         return;
@@ -345,7 +293,7 @@ void CascadeModeVisualDisplay::settleEntries() const
 
         if (entry.textPending)
         {
-            entry.text = self->formatMidiMessage (entry.source, entry.sourceDevice);
+            entry.text = self->formatMidiMessage (entry.source);
             entry.textPending = false;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "cascade/SavedAppearanceSettingsManager.h"
+#include "midi/MidiEvent.h"
 #include "services/MidiLogger.h"
+#include "settings/SavedAppearanceSettingsManager.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -33,7 +34,7 @@ public:
 
         // The text is made when the entry is first drawn or read: under a flood most entries
         // are pushed out by the caps before that and never cost a formatting.
-        juce::MidiMessage source;
+        MidiEvent source;
         bool textPending = false;
 
         // The text drawn once into an image at its first paint: the text, its font and its
@@ -58,9 +59,12 @@ public:
     ~CascadeModeVisualDisplay() override;
 
     // Intake.
+    void addMessage (const MidiEvent& event);
+    /** A bare message, stamped now (tests and tools). */
     void addMessage (const juce::MidiMessage& message, const juce::String& deviceName);
-    void addMessageWithoutLogProcessing (const juce::MidiMessage& message, const juce::String& deviceName);
+    void addMessageWithoutLogProcessing (const MidiEvent& event);
     bool shouldMuteMessage (const juce::MidiMessage& message, const juce::String& deviceName) const;
+    juce::String formatMidiMessage (const MidiEvent& event);
     juce::String formatMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     juce::Colour getMessageColor (const juce::MidiMessage& message, const juce::String& deviceName) const;
     /** A frozen display keeps its picture still (no movement, no fading) until thawed; the
@@ -88,6 +92,8 @@ public:
     void configureRenderingOptions (int maxRender, int maxVisible, bool spatialHashing, bool culling);
     void setMaxMessages (size_t newMaximum);
     void clear();
+    /** Empties every cascade display there is (the panels' "Refresh Display"). Message thread. */
+    static void clearAllDisplays();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void settingsChanged (const juce::String& name);
 
@@ -111,6 +117,8 @@ public:
     /** The tempo text that every cascade display shows for clock, as the main display last
         fetched it from the traffic log. */
     static juce::String& lastKnownTempoText();
+    /** Every cascade display that exists (message thread). */
+    static std::vector<CascadeModeVisualDisplay*>& liveDisplays();
 
     /** Height of the box a line's text is centred in. */
     static constexpr int textBoxHeight = 30;

@@ -35,5 +35,10 @@ public:
     virtual juce::String openVirtualInput (const juce::String& name, juce::MidiInputCallback& callback) = 0;
     virtual void closeVirtualInput() = 0;
     virtual bool isVirtualInputOpen() const = 0;
+
+    /** The inputs that exist: from the list, or from the system without one. */
+    static juce::Array<juce::MidiDeviceInfo> availableDevices (const MidiDeviceList* list);
+    /** What a panel's device choice lists: "ALL", then every input's name. */
+    static juce::StringArray deviceChoices (const MidiDeviceList* list);
 };
 } // namespace Corvane

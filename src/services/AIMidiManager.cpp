@@ -74,15 +74,20 @@ void AIMidiManager::closeDocument()
 
 void AIMidiManager::processMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
 {
-    if (mlContext != nullptr && message.getRawDataSize() > 0)
+    processMidiMessage (MidiEvent::make (message, deviceName, clock().toMilliseconds(), MidiEvent::steadyMicrosNow()));
+}
+
+void AIMidiManager::processMidiMessage (const MidiEvent& event)
+{
+    if (mlContext != nullptr && event.size() > 0)
     {
         juce::uint8 bytes[3] = {};
-        const auto count = juce::jmin (3, message.getRawDataSize());
-        std::memcpy (bytes, message.getRawData(), static_cast<size_t> (count));
-        process_midi_message_ml (mlContext, bytes, static_cast<size_t> (count), deviceName.toRawUTF8());
+        const auto count = juce::jmin (3, event.size());
+        std::memcpy (bytes, event.bytes(), static_cast<size_t> (count));
+        process_midi_message_ml (mlContext, bytes, static_cast<size_t> (count), event.device.toRawUTF8());
     }
 
-    recordMidiData (message, deviceName);
+    recordMidiData (event);
 }
 
 juce::String AIMidiManager::escapeJson (const juce::String& text)
@@ -130,11 +135,11 @@ juce::String AIMidiManager::escapeJson (const juce::String& text)
 juce::String AIMidiManager::formatEvent (const juce::MidiMessage& message, const juce::String& deviceName, juce::Time time)
 {
     std::string text;
-    MidiDataEventFormat().append (text, message, deviceName, time.toMilliseconds());
+    MidiDataEventFormat().append (text, MidiEvent::make (message, deviceName, time.toMilliseconds(), 0));
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
-void AIMidiManager::recordMidiData (const juce::MidiMessage& message, const juce::String& deviceName)
+void AIMidiManager::recordMidiData (const MidiEvent& event)
 {
     if (! streamIsWritable() || writeFailed)
         return;
@@ -143,7 +148,7 @@ void AIMidiManager::recordMidiData (const juce::MidiMessage& message, const juce
         pendingEvents.append (",\n");
 
     hasWrittenEvent = true;
-    eventFormat.append (pendingEvents, message, deviceName, clock().toMilliseconds());
+    eventFormat.append (pendingEvents, event);
 
     // One write per dispatch slice instead of one per event; under a flood one per mebibyte,
     // so that the buffer stays small and keeps its memory from one write to the next.

@@ -35,11 +35,13 @@ public:
     AIMidiManager();
     ~AIMidiManager() override;
 
+    void processMidiMessage (const MidiEvent& event);
+    /** The same for a bare message, stamped with this manager's clock. */
     void processMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
     /** Appends the event to the data file's pending text; the text goes to the file with one
         write a message-loop turn later (after the dispatch slice that recorded it), at once
         when a mebibyte is pending, or now with flushPendingEvents. */
-    void recordMidiData (const juce::MidiMessage& message, const juce::String& deviceName);
+    void recordMidiData (const MidiEvent& event);
     void flushPendingEvents();
     void timerCallback() override;
 

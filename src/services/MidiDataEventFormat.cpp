@@ -1,9 +1,9 @@
 #include "services/MidiDataEventFormat.h"
 
+#include "midi/MidiEventText.h"
 #include "services/AIMidiManager.h"
 #include "services/TimestampFormat.h"
 
-#include <array>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -50,18 +50,6 @@ constexpr size_t fixedTextBound = 512;
 // ", " and up to three digits per raw byte.
 constexpr size_t bytesPerRawByte = 5;
 
-const std::string& noteName (int note)
-{
-    static const auto names = []
-    {
-        std::array<std::string, 128> table;
-        for (int i = 0; i < 128; ++i)
-            table[static_cast<size_t> (i)] = juce::MidiMessage::getMidiNoteName (i, true, true, 4).toStdString();
-        return table;
-    }();
-
-    return names[static_cast<size_t> (juce::jlimit (0, 127, note))];
-}
 } // namespace
 
 void MidiDataEventFormat::writeTimestamp (char* out, juce::int64 millis)
@@ -102,16 +90,17 @@ const std::string& MidiDataEventFormat::escapedDeviceName (const juce::String& d
     return lastDeviceNameEscaped;
 }
 
-void MidiDataEventFormat::append (std::string& out, const juce::MidiMessage& m, const juce::String& deviceName, juce::int64 millis)
+void MidiDataEventFormat::append (std::string& out, const MidiEvent& event)
 {
-    const auto& name = escapedDeviceName (deviceName);
-    const auto rawSize = static_cast<size_t> (juce::jmax (0, m.getRawDataSize()));
+    const auto& m = event.message;
+    const auto& name = escapedDeviceName (event.device);
+    const auto rawSize = static_cast<size_t> (juce::jmax (0, event.size()));
     const auto start = out.size();
     out.resize (start + fixedTextBound + name.size() + rawSize * bytesPerRawByte);
 
     Writer w { out.data() + start };
     w.text ("    {\n      \"timestamp\": \"");
-    writeTimestamp (w.p, millis);
+    writeTimestamp (w.p, event.wallMillis);
     w.p += TimestampFormat::dateTimeLength;
     w.text ("\",\n      \"device\": \"");
     w.bytes (name.data(), name.size());
@@ -123,53 +112,50 @@ void MidiDataEventFormat::append (std::string& out, const juce::MidiMessage& m, 
         w.text ("      \"type\": \"");
         w.text (word);
         w.text ("\",\n");
-        w.field ("channel", m.getChannel());
+        w.field ("channel", event.channel());
     };
 
-    if (m.isNoteOn (false) || m.isNoteOff (true))
+    switch (event.kind)
     {
-        typeAndChannel (m.isNoteOn (false) ? "NoteOn" : "NoteOff");
-        w.field ("note", m.getNoteNumber());
-        w.field ("velocity", static_cast<int> (m.getVelocity()));
-        w.text ("      \"noteName\": \"");
-        w.text (noteName (m.getNoteNumber()));
-        w.text ("\",\n");
-    }
-    else if (m.isController())
-    {
-        typeAndChannel ("ControlChange");
-        w.field ("controller", m.getControllerNumber());
-        w.field ("value", m.getControllerValue());
-    }
-    else if (m.isPitchWheel())
-    {
-        typeAndChannel ("PitchBend");
-        w.field ("value", m.getPitchWheelValue());
-    }
-    else if (m.isProgramChange())
-    {
-        typeAndChannel ("ProgramChange");
-        w.field ("program", m.getProgramChangeNumber());
-    }
-    else if (m.isChannelPressure())
-    {
-        typeAndChannel ("Aftertouch");
-        w.field ("pressure", m.getChannelPressureValue());
-    }
-    else if (m.isAftertouch())
-    {
-        typeAndChannel ("Aftertouch");
-        w.field ("note", m.getNoteNumber());
-        w.field ("pressure", m.getAfterTouchValue());
-    }
-    else
-    {
-        typeAndChannel (m.isMidiClock() ? "Clock" : m.isSysEx() ? "SysEx"
-                                                                : "Other");
+        case MidiEventKind::noteOn:
+        case MidiEventKind::noteOff:
+        case MidiEventKind::noteOnVelocityZero:
+            typeAndChannel (event.kind == MidiEventKind::noteOn ? "NoteOn" : "NoteOff");
+            w.field ("note", event.data1());
+            w.field ("velocity", event.data2());
+            w.text ("      \"noteName\": \"");
+            w.text (MidiEventText::noteName (event.data1()));
+            w.text ("\",\n");
+            break;
+        case MidiEventKind::controlChange:
+            typeAndChannel ("ControlChange");
+            w.field ("controller", event.data1());
+            w.field ("value", event.data2());
+            break;
+        case MidiEventKind::pitchBend:
+            typeAndChannel ("PitchBend");
+            w.field ("value", m.getPitchWheelValue());
+            break;
+        case MidiEventKind::programChange:
+            typeAndChannel ("ProgramChange");
+            w.field ("program", event.data1());
+            break;
+        case MidiEventKind::channelPressure:
+            typeAndChannel ("Aftertouch");
+            w.field ("pressure", event.data1());
+            break;
+        case MidiEventKind::polyPressure:
+            typeAndChannel ("Aftertouch");
+            w.field ("note", event.data1());
+            w.field ("pressure", event.data2());
+            break;
+        case MidiEventKind::clock: typeAndChannel ("Clock"); break;
+        case MidiEventKind::sysEx: typeAndChannel ("SysEx"); break;
+        default: typeAndChannel ("Other"); break;
     }
 
     w.text ("      \"rawData\": [");
-    const auto* raw = m.getRawData();
+    const auto* raw = event.bytes();
     for (size_t i = 0; i < rawSize; ++i)
     {
         if (i > 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "midi/MidiEvent.h"
 
 #include <string>
 
@@ -14,8 +14,9 @@ namespace Corvane
 class MidiDataEventFormat final
 {
 public:
-    /** Appends the event object for one message (without separators) to out. */
-    void append (std::string& out, const juce::MidiMessage& message, const juce::String& deviceName, juce::int64 millisSinceEpoch);
+    /** Appends the event object for one message (without separators) to out, stamped with
+        the event's arrival. */
+    void append (std::string& out, const MidiEvent& event);
 
 private:
     /** Writes "YYYY-MM-DD HH:MM:SS.mmm" (dateTimeLength characters, no NUL). */

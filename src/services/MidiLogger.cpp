@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "midi/MidiEventText.h"
 #include "services/TimestampFormat.h"
 
 #include <cmath>
@@ -10,24 +11,6 @@
 
 namespace Corvane
 {
-namespace
-{
-const char* const noteNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
-const char* controllerName (int controller) noexcept
-{
-    switch (controller)
-    {
-        case 1: return " (Mod Wheel)";
-        case 7: return " (Volume)";
-        case 10: return " (Pan)";
-        case 11: return " (Expression)";
-        case 64: return " (Sustain Pedal)";
-        case 74: return " (Filter Cutoff)";
-        default: return "";
-    }
-}
-} // namespace
 
 MidiLogger::MidiLogger (const juce::String& path)
 {
@@ -118,26 +101,32 @@ MidiLogger::LineKind MidiLogger::classifyLine (const juce::String& line)
     return LineKind::other;
 }
 
-MidiLogger::LineKind MidiLogger::kindOf (const juce::MidiMessage& message)
+MidiLogger::LineKind MidiLogger::kindOf (MidiEventKind kind) noexcept
 {
-    if (message.isNoteOnOrOff())
-        return LineKind::notes;
-    if (message.isController())
-        return LineKind::controllers;
-    if (message.isPitchWheel())
-        return LineKind::pitchBend;
-    if (message.isAftertouch() || message.isChannelPressure())
-        return LineKind::pressure;
-    if (message.isProgramChange())
-        return LineKind::program;
-    if (message.isMidiClock())
-        return LineKind::clock;
-    if (message.isSysEx())
-        return LineKind::sysEx;
-    if (message.isMidiStart() || message.isMidiStop() || message.isMidiContinue() || message.isActiveSense()
-        || (message.getRawDataSize() > 0 && message.getRawData()[0] == 0xFF))
-        return LineKind::realtime;
-    return LineKind::other;
+    // One row per event kind, in the order of MidiEventKind.
+    static constexpr LineKind lineKinds[numMidiEventKinds] = {
+        LineKind::notes, // noteOn
+        LineKind::notes, // noteOff
+        LineKind::notes, // noteOnVelocityZero
+        LineKind::controllers, // controlChange
+        LineKind::pitchBend, // pitchBend
+        LineKind::pressure, // polyPressure
+        LineKind::pressure, // channelPressure
+        LineKind::program, // programChange
+        LineKind::clock, // clock
+        LineKind::realtime, // start
+        LineKind::realtime, // stop
+        LineKind::realtime, // continuePlayback
+        LineKind::realtime, // activeSensing
+        LineKind::realtime, // reset
+        LineKind::other, // songPosition
+        LineKind::other, // songSelect
+        LineKind::other, // mtcQuarterFrame
+        LineKind::other, // tuneRequest
+        LineKind::sysEx, // sysEx
+        LineKind::other, // undefined
+    };
+    return lineKinds[static_cast<size_t> (kind)];
 }
 
 const char* MidiLogger::kindName (LineKind kind)
@@ -153,114 +142,55 @@ juce::String MidiLogger::makeBanner (juce::Time time)
 
 juce::String MidiLogger::formatLine (const juce::MidiMessage& message, double timestamp)
 {
-    const auto* raw = message.getRawData();
-    const auto size = message.getRawDataSize();
+    return formatLine (MidiEvent::make (message.withTimeStamp (timestamp), {}));
+}
 
-    if (raw == nullptr || size < 1)
+juce::String MidiLogger::formatLine (const MidiEvent& event)
+{
+    if (event.size() < 1)
         return {};
 
-    const int status = raw[0];
-    const int channel = (status & 0x0F) + 1;
+    const auto channel = (event.status() & 0x0F) + 1;
 
-    char text[160];
-    text[0] = '\0';
+    switch (event.kind)
+    {
+        case MidiEventKind::clock:
+        {
+            juce::String clockText;
+            {
+                std::lock_guard<std::mutex> lock (bpmMutex);
+                tempo.noteClock (event.message.getTimeStamp(), event.steadyMicros);
+                clockText = tempo.getText();
+            }
 
-    if (message.isNoteOn (false))
-    {
-        const auto note = message.getNoteNumber();
-        std::snprintf (text, sizeof (text), "Note On: %d (%s%d) Vel=%d Ch=%d", note, noteNames[note % 12], note / 12 - 1,
-        static_cast<int> (message.getVelocity()), channel);
-    }
-    else if (message.isNoteOff (true))
-    {
-        std::snprintf (text, sizeof (text), "Note Off: %d Velocity: %d", message.getNoteNumber(), static_cast<int> (message.getVelocity()));
-    }
-    else if (message.isPitchWheel())
-    {
-        std::snprintf (text, sizeof (text), "Pitch Bend: %d Ch=%d", message.getPitchWheelValue() - 8192, channel);
-    }
-    else if (message.isController())
-    {
-        const auto controller = message.getControllerNumber();
-        std::snprintf (text, sizeof (text), "CC %d Value: %d Ch=%d%s", controller, message.getControllerValue(), channel,
-        controllerName (controller));
-    }
-    else if ((status & 0xF0) == 0xA0)
-    {
-        std::snprintf (text, sizeof (text), "Poly Aftertouch: Note=%d Value=%d Ch=%d", message.getNoteNumber(),
-        message.getAfterTouchValue(), channel);
-    }
-    else if (message.isChannelPressure())
-    {
-        std::snprintf (text, sizeof (text), "Channel Pressure: %d", message.getChannelPressureValue());
-    }
-    else if (message.isProgramChange())
-    {
-        std::snprintf (text, sizeof (text), "Program Change: %d", message.getProgramChangeNumber());
-    }
-    else if (message.isMidiClock())
-    {
-        updateBPM (timestamp);
-        juce::String clockText;
+            if (clockText.isEmpty())
+                return {};
+
+            return clockText + " (Channel: " + juce::String (channel) + ")";
+        }
+        case MidiEventKind::start:
         {
             std::lock_guard<std::mutex> lock (bpmMutex);
-            clockText = bpmText;
+            tempo.noteStart();
+            break;
         }
-
-        if (clockText.isEmpty())
-            return {};
-
-        return clockText + " (Channel: " + juce::String (channel) + ")";
-    }
-    else if (message.isMidiStart())
-    {
-        std::snprintf (text, sizeof (text), "MIDI Start");
+        case MidiEventKind::stop:
         {
             std::lock_guard<std::mutex> lock (bpmMutex);
-            isPlaying = true;
+            tempo.noteStop();
+            break;
         }
-        resetTiming (false);
-    }
-    else if (message.isMidiStop())
-    {
-        std::snprintf (text, sizeof (text), "MIDI Stop");
-        std::lock_guard<std::mutex> lock (bpmMutex);
-        isPlaying = false;
-    }
-    else if (message.isMidiContinue())
-    {
-        std::snprintf (text, sizeof (text), "MIDI Continue");
-        std::lock_guard<std::mutex> lock (bpmMutex);
-        isPlaying = true;
-    }
-    else if (message.isSongPositionPointer())
-    {
-        if (size >= 3)
+        case MidiEventKind::continuePlayback:
         {
-            const auto position = (raw[2] & 0x7F) * 128 + (raw[1] & 0x7F);
-            std::snprintf (text, sizeof (text), "Song Position Pointer: Beat %.2f", position / 4.0);
+            std::lock_guard<std::mutex> lock (bpmMutex);
+            tempo.noteContinue();
+            break;
         }
-        else
-        {
-            std::snprintf (text, sizeof (text), "Song Position Pointer (Invalid Size)");
-        }
+        default: break;
     }
-    else if (message.isSysEx())
-    {
-        std::snprintf (text, sizeof (text), "SysEx Message: Size=%d bytes", size);
-    }
-    else if (status == 0xFE)
-    {
-        std::snprintf (text, sizeof (text), "Active Sensing Message");
-    }
-    else if (status == 0xFF)
-    {
-        std::snprintf (text, sizeof (text), "System Reset Message");
-    }
-    else
-    {
-        std::snprintf (text, sizeof (text), "Unknown MIDI Message: Status Byte: 0x%X", status);
-    }
+
+    char text[MidiEventText::maxLength];
+    MidiEventText::write (event, MidiEventText::Style::trafficLog, text, sizeof (text));
 
     if (text[0] == '\0')
         return {};
@@ -272,10 +202,15 @@ juce::String MidiLogger::formatLine (const juce::MidiMessage& message, double ti
 
 void MidiLogger::logMessage (const juce::MidiMessage& message, double timestamp)
 {
+    logMessage (MidiEvent::make (message.withTimeStamp (timestamp), {}));
+}
+
+void MidiLogger::logMessage (const MidiEvent& event)
+{
     try
     {
-        const auto now = juce::Time::getCurrentTime();
-        auto line = formatLine (message, timestamp);
+        const auto now = juce::Time (event.wallMillis);
+        auto line = formatLine (event);
 
         // Without a file nothing ever drains the queue, so the line is dropped here.
         if (line.isEmpty() || ! fileOpen || writeFailed)
@@ -283,9 +218,8 @@ void MidiLogger::logMessage (const juce::MidiMessage& message, double timestamp)
 
         // The line says only the size of a SysEx: its bytes are kept under the line as it
         // will be written, for the log view.
-        if (message.isSysEx())
-            recentSysEx.add (TimestampFormat::dateTimeMillis (now) + " " + line, message.getRawData(),
-            static_cast<size_t> (message.getRawDataSize()));
+        if (event.kind == MidiEventKind::sysEx)
+            recentSysEx.add (TimestampFormat::dateTimeMillis (now) + " " + line, event.bytes(), static_cast<size_t> (event.size()));
 
         std::lock_guard<std::mutex> lock (bufferMutex);
         pendingMessages.push_back ({ std::move (line), now });
@@ -435,56 +369,30 @@ void MidiLogger::writeBatch (const std::vector<BufferedMessage>& batch)
 void MidiLogger::updateBPM (double timestamp)
 {
     std::lock_guard<std::mutex> lock (bpmMutex);
-    isPlaying = true;
-
-    if (lastClockTime > 0.0)
-    {
-        const auto interval = timestamp - lastClockTime;
-
-        if (! (interval <= 2.0 && interval >= 0.002))
-        {
-            lastClockTime = timestamp;
-            return;
-        }
-
-        const auto instant = 60.0 / (interval * 24.0);
-        smoothedBpm = smoothedBpm == 0.0 ? instant : instant * 0.1 + smoothedBpm * 0.9;
-        bpmText = "MIDI Clock - BPM: " + juce::String (smoothedBpm, 1);
-    }
-    else
-    {
-        bpmText = "MIDI Clock - Calculating...";
-    }
-
-    lastClockTime = timestamp;
+    tempo.noteClock (timestamp, MidiEvent::steadyMicrosNow());
 }
 
 void MidiLogger::resetTiming (bool clearTransportState)
 {
     std::lock_guard<std::mutex> lock (bpmMutex);
-    lastClockTime = 0.0;
-    smoothedBpm = 0.0;
-
-    if (clearTransportState)
-        isPlaying = false;
-
-    bpmText = "MIDI Clock - Calculating BPM...";
+    tempo.reset (clearTransportState);
 }
 
 void MidiLogger::forceBpmRecalculationState()
 {
     std::lock_guard<std::mutex> lock (bpmMutex);
-
-    if (! isPlaying && bpmText.contains ("Paused"))
-    {
-        bpmText = "MIDI Clock - Calculating BPM...";
-        lastClockTime = 0.0;
-    }
+    tempo.forceRecalculation();
 }
 
 juce::String MidiLogger::getCurrentBPMString() const
 {
     std::lock_guard<std::mutex> lock (bpmMutex);
-    return bpmText;
+    return tempo.getText();
+}
+
+ClockTempo::Stats MidiLogger::getClockStats (juce::int64 nowMicros) const
+{
+    std::lock_guard<std::mutex> lock (bpmMutex);
+    return tempo.getStats (nowMicros);
 }
 } // namespace Corvane

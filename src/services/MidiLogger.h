@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/MidiEvent.h"
+#include "services/ClockTempo.h"
 #include "services/RecentSysEx.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -35,7 +37,10 @@ public:
     explicit MidiLogger (const juce::String& path);
     ~MidiLogger() override;
 
-    /** Message thread. Formats the message and queues its line. */
+    /** Message thread. Formats the event and queues its line, stamped with the event's
+        arrival. */
+    void logMessage (const MidiEvent& event);
+    /** The same for a bare message with its time stamp in seconds, stamped now. */
     void logMessage (const juce::MidiMessage& message, double timestamp);
 
     /** Message thread. The bytes of a SysEx whose line (as written, time stamp first) is one
@@ -45,6 +50,7 @@ public:
     /** Message thread. The line for a message without its time stamp ("Note On: 60 (C4) Vel=100
         Ch=1 (Channel: 1)"), or empty when the message is not logged. Clock, start, stop and
         continue also move the tempo state, exactly as logging them does. */
+    juce::String formatLine (const MidiEvent& event);
     juce::String formatLine (const juce::MidiMessage& message, double timestamp);
 
     void timerCallback() override;
@@ -58,6 +64,8 @@ public:
     void resetTiming (bool clearTransportState);
     void forceBpmRecalculationState();
     juce::String getCurrentBPMString() const;
+    /** Message thread: the tempo of the clock this log has seen, for the status line. */
+    ClockTempo::Stats getClockStats (juce::int64 nowMicros) const;
 
     /** True when the log file was opened; without it lines are formatted but not kept. */
     bool hasOpenFile() const noexcept { return fileOpen; }
@@ -90,8 +98,9 @@ public:
     /** The kind of a log line as formatLine writes it, with or without its time stamp. Kept
         here, beside the line formats, so that the two cannot drift apart. */
     static LineKind classifyLine (const juce::String& line);
-    /** The kind of line a message makes. */
-    static LineKind kindOf (const juce::MidiMessage& message);
+    /** The kind of line a message makes: the log filter's grouping of the event kinds. */
+    static LineKind kindOf (MidiEventKind kind) noexcept;
+    static LineKind kindOf (const juce::MidiMessage& message) noexcept { return kindOf (MidiEvent::classify (message)); }
     /** The name a user sees for a kind: "Notes", "Controllers", ... "Other". */
     static const char* kindName (LineKind kind);
 
@@ -112,10 +121,7 @@ private:
     std::atomic<bool> writeFailed { false };
     bool problemReported = false;
 
-    double lastClockTime = 0.0;
-    double smoothedBpm = 0.0;
-    bool isPlaying = false;
-    juce::String bpmText;
+    ClockTempo tempo; // under bpmMutex
 
     std::vector<BufferedMessage> pendingMessages;
     std::mutex bufferMutex;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "midi/MidiEvent.h"
 
 #include <functional>
 #include <vector>
@@ -18,6 +18,7 @@ public:
     explicit SessionCapture (size_t capacity = defaultCapacity);
 
     /** The message keeps its time stamp (seconds). */
+    void add (const MidiEvent& event) { add (event.message, event.device); }
     void add (const juce::MidiMessage& message, const juce::String& deviceName);
     void clear();
 

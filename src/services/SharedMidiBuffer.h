@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "midi/MidiEvent.h"
 
 #include <midi_engine.h>
 
@@ -29,6 +29,7 @@ public:
     explicit SharedMidiBuffer (size_t capacityInBytes);
     ~SharedMidiBuffer();
 
+    bool write (const Corvane::MidiEvent& event) { return write (event.message, event.device); }
     bool write (const juce::MidiMessage& message, const juce::String& deviceName);
     bool read (MidiEvent& event);
 

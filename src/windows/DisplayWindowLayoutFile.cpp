@@ -1,7 +1,7 @@
 #include "windows/DisplayWindowLayoutFile.h"
 
-#include "cascade/SavedAppearanceSettingsManager.h"
 #include "services/AppDataFolder.h"
+#include "settings/SavedAppearanceSettingsManager.h"
 #include "windows/ModeAdaptiveAuxiliaryWindow.h"
 
 namespace Corvane

@@ -232,11 +232,16 @@ int DisplayWindowManager::getWindowCountForDevice (const juce::String& deviceNam
 //==============================================================================
 void DisplayWindowManager::routeMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
 {
-    auto routes = deviceToWindows.find (deviceName);
+    routeMidiMessage (MidiEvent::make (message, deviceName));
+}
+
+void DisplayWindowManager::routeMidiMessage (const MidiEvent& event)
+{
+    auto routes = deviceToWindows.find (event.device);
     if (routes == deviceToWindows.end() || routes->second.empty())
         return;
 
-    PendingDelivery delivery { message, deviceName, {} };
+    PendingDelivery delivery { event, {} };
 
     {
         std::lock_guard<std::mutex> lock (windowsMutex);
@@ -282,7 +287,7 @@ void DisplayWindowManager::runDeliveries()
 
         for (auto& window : item.windows)
             if (auto* w = window.getComponent())
-                w->addMessage (item.message, item.deviceName);
+                w->addMessage (item.event);
 
         if ((nextDelivery & 63) == 0 && juce::Time::getMillisecondCounterHiRes() - started > deliverySliceMs)
             break;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "devices/MidiDeviceList.h"
+#include "settings/ViewMode.h"
 #include "windows/ModeAdaptiveAuxiliaryWindow.h"
-#include "windows/ViewMode.h"
 
 #include <map>
 #include <mutex>
@@ -44,12 +45,17 @@ public:
 
     /** Message thread, per accepted message: hands it to every window routed from the device,
         one message-loop turn later, in window-name order. */
+    void routeMidiMessage (const MidiEvent& event);
+    /** A bare message, stamped now (tests and tools). */
     void routeMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName);
 
     void registerWindow (juce::Component* component);
     void unregisterWindow (juce::Component* component);
 
     SavedAppearanceSettingsManager& getSettingsManager() noexcept { return settingsManager; }
+    /** The inputs the routing grid lists; null means the system's. */
+    void setDeviceList (MidiDeviceList* list) noexcept { deviceList = list; }
+    MidiDeviceList* getDeviceList() const noexcept { return deviceList; }
     void applyBackgroundColorOverride();
     DisplaySettings getSettingsDirectly (const juce::String& name) const;
     void storeOriginalBackgroundColors();
@@ -80,8 +86,7 @@ private:
 
     struct PendingDelivery
     {
-        juce::MidiMessage message;
-        juce::String deviceName;
+        MidiEvent event;
         // The windows in name order, as they were when the message was routed; a window
         // destroyed before the delivery runs is skipped.
         std::vector<WindowPointer> windows;
@@ -94,6 +99,7 @@ private:
 
     SavedAppearanceSettingsManager& settingsManager;
     MidiLogger* logger;
+    MidiDeviceList* deviceList = nullptr;
     ViewMode viewMode = ViewMode::Cascade;
     std::map<juce::String, std::unique_ptr<ModeAdaptiveAuxiliaryWindow>> windows;
     std::map<juce::String, bool> windowOpenStates;

@@ -53,7 +53,12 @@ void LogAppearanceSettingsMenuWindow::createContentComponentForCurrentMode()
     }
     else
     {
-        cascadePanel = std::make_unique<CascadeModeAppearanceSettingsComponent> (cascadeDisplay, logDisplay);
+        cascadePanel = std::make_unique<CascadeModeAppearanceSettingsComponent> (
+        cascadeDisplay, [&log = logDisplay]
+        {
+            log.clearLogDisplay();
+        },
+        logDisplay.getDeviceList());
         panel = cascadePanel.get();
     }
 

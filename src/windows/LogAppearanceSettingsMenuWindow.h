@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cascade/CascadeModeAppearanceSettingsComponent.h"
+#include "settings/ViewMode.h"
 #include "theme/ModernLookAndFeel.h"
 #include "windows/LogModeAppearanceSettingsComponent.h"
 
@@ -11,12 +12,6 @@ namespace Corvane
 class LogAppearanceSettingsMenuWindow final : public juce::DialogWindow
 {
 public:
-    enum class ViewMode
-    {
-        Cascade = 0,
-        Log = 1
-    };
-
     LogAppearanceSettingsMenuWindow (const juce::String& title, CascadeModeVisualDisplay& cascadeDisplay, LogModeVisualDisplay& logDisplay,
     ThemeManager& themeManager, ViewMode mode);
     ~LogAppearanceSettingsMenuWindow() override;

@@ -88,7 +88,7 @@ LogModeAppearanceSettingsComponent::~LogModeAppearanceSettingsComponent()
 void LogModeAppearanceSettingsComponent::updateDeviceSelector()
 {
     deviceSelector.clear (juce::sendNotificationAsync);
-    deviceSelector.addItemList (store().getDeviceChoices(), 1);
+    deviceSelector.addItemList (MidiDeviceList::deviceChoices (logDisplay.getDeviceList()), 1);
 
     if (deviceSelector.getText().isEmpty())
     {
@@ -231,7 +231,7 @@ void LogModeAppearanceSettingsComponent::handleRefreshButton()
     const auto isAll = currentDevice == SavedAppearanceSettingsManager::allName;
 
     if ((isAll && overrideOn && settingsApplied) || (! isAll && ! overrideOn))
-        store().clearAllRegisteredLogModeDisplays();
+        LogModeVisualDisplay::clearAllLogDisplays();
 }
 
 void LogModeAppearanceSettingsComponent::handleRandomizeButton()

@@ -1,5 +1,7 @@
 #include "windows/LogModeVisualDisplay.h"
 
+#include "midi/MidiEventText.h"
+
 #include "devices/MidiDeviceList.h"
 #include "services/TimestampFormat.h"
 #include "theme/FontFactory.h"
@@ -21,7 +23,7 @@ LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, 
     listBox.setColour (juce::ListBox::outlineColourId, juce::Colour (0x00000000));
     setOpaque (true);
     settingsManager.addChangeListener (this);
-    settingsManager.registerLogModeDisplay (this);
+    liveDisplays().push_back (this);
     listBox.setColour (juce::ListBox::backgroundColourId, settingsManager.getSettings ("MAIN").logBackgroundColor);
     repaint();
     updateAppearanceFromSettings();
@@ -33,7 +35,26 @@ LogModeVisualDisplay::~LogModeVisualDisplay()
     listBox.getVerticalScrollBar().removeListener (this);
     stopTimer();
     settingsManager.removeChangeListener (this);
-    settingsManager.unregisterLogModeDisplay (this);
+    auto& live = liveDisplays();
+    live.erase (std::remove (live.begin(), live.end(), this), live.end());
+}
+
+std::vector<LogModeVisualDisplay*>& LogModeVisualDisplay::liveDisplays()
+{
+    static std::vector<LogModeVisualDisplay*> displays;
+    return displays;
+}
+
+void LogModeVisualDisplay::clearAllLogDisplays()
+{
+    for (auto* display : liveDisplays())
+        display->clearLogDisplay();
+}
+
+void LogModeVisualDisplay::setDeviceList (MidiDeviceList* list)
+{
+    deviceList = list;
+    updateAppearanceFromSettings();
 }
 
 juce::Colour LogModeVisualDisplay::windowBackground() const
@@ -56,8 +77,7 @@ void LogModeVisualDisplay::updateAppearanceFromSettings()
     {
         if (currentDevice == SavedAppearanceSettingsManager::allName)
         {
-            const auto devices = settingsManager.getDeviceList() != nullptr ? settingsManager.getDeviceList()->getAvailableDevices()
-                                                                            : juce::MidiInput::getAvailableDevices();
+            const auto devices = MidiDeviceList::availableDevices (deviceList);
             if (! devices.isEmpty())
             {
                 source = settingsManager.getSettings (devices.getReference (0).name);
@@ -586,15 +606,15 @@ void LogModeVisualDisplay::setWindowName (const juce::String& name)
     repaint();
 }
 
-void LogModeVisualDisplay::addMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+void LogModeVisualDisplay::addMessage (const MidiEvent& event)
 {
-    if (! isAuxiliaryWindow || ! isDeviceRouted (deviceName))
+    if (! isAuxiliaryWindow || ! isDeviceRouted (event.device))
         return;
 
-    auto line = TimestampFormat::timeMillis (juce::Time::getCurrentTime()) + " - " + deviceName + ": " + formatMidiMessage (message);
-    if (message.isSysEx())
-        auxiliarySysEx.add (line, message.getRawData(), static_cast<size_t> (message.getRawDataSize()));
-    appendRaw (std::move (line), MidiLogger::kindOf (message));
+    auto line = TimestampFormat::timeMillis (juce::Time (event.wallMillis)) + " - " + event.device + ": " + formatMidiMessage (event);
+    if (event.kind == MidiEventKind::sysEx)
+        auxiliarySysEx.add (line, event.bytes(), static_cast<size_t> (event.size()));
+    appendRaw (std::move (line), MidiLogger::kindOf (event.kind));
     trimRaw (maxMessageLines);
 
     refreshList();
@@ -606,38 +626,10 @@ bool LogModeVisualDisplay::isDeviceRouted (const juce::String& deviceName) const
     return routedDevices.count (deviceName) > 0;
 }
 
-juce::String LogModeVisualDisplay::formatMidiMessage (const juce::MidiMessage& m)
+juce::String LogModeVisualDisplay::formatMidiMessage (const MidiEvent& event)
 {
-    juce::String text;
-
-    if (m.isNoteOn (false))
-        text << "Note On: " << m.getNoteNumber() << " Vel: " << static_cast<int> (m.getVelocity());
-    else if (m.isNoteOff (true))
-        text << "Note Off: " << m.getNoteNumber() << " Vel: " << static_cast<int> (m.getVelocity());
-    else if (m.isController())
-        text << "CC: " << m.getControllerNumber() << " Val: " << m.getControllerValue();
-    else if (m.isProgramChange())
-        text << "Program Change: " << m.getProgramChangeNumber();
-    else if (m.isPitchWheel())
-        text << "Pitch Bend: " << m.getPitchWheelValue();
-    else if (m.isChannelPressure())
-        text << "Channel Pressure: " << m.getChannelPressureValue();
-    else if (m.isAftertouch())
-        text << "Aftertouch: " << m.getNoteNumber() << " Pressure: " << m.getAfterTouchValue();
-    else if (m.isMidiClock())
-        text << "MIDI Clock";
-    else if (m.isMidiStart())
-        text << "MIDI Start";
-    else if (m.isMidiStop())
-        text << "MIDI Stop";
-    else if (m.isMidiContinue())
-        text << "MIDI Continue";
-    else if (m.isSysEx())
-        text << "SysEx (" << m.getSysExDataSize() << " bytes)";
-    else
-        text << "Unknown MIDI Message";
-
-    const auto channel = m.getChannel();
+    const auto text = MidiEventText::format (event, MidiEventText::Style::row);
+    const auto channel = event.channel();
     return channel >= 1 ? "(Ch " + juce::String (channel) + ") " + text : text;
 }
 

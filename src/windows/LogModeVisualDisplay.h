@@ -1,8 +1,10 @@
 #pragma once
 
-#include "cascade/SavedAppearanceSettingsManager.h"
+#include "devices/MidiDeviceList.h"
+#include "midi/MidiEvent.h"
 #include "services/MidiLogger.h"
 #include "services/RecentSysEx.h"
+#include "settings/SavedAppearanceSettingsManager.h"
 #include "windows/LogFilterBar.h"
 
 #include <deque>
@@ -43,6 +45,13 @@ public:
     void startLoadingLog (int intervalMs);
     void stopLoadingLog();
     void clearLogDisplay();
+    /** Empties every log display there is (the panels' "Refresh Display"). Message thread. */
+    static void clearAllLogDisplays();
+
+    /** The inputs whose appearance the list may take, and its panel lists; null means the
+        system's inputs. */
+    void setDeviceList (MidiDeviceList* list);
+    MidiDeviceList* getDeviceList() const noexcept { return deviceList; }
     /** Empties the list but reads on from where the file stands: only lines written after
         this show. */
     void clearShownRows();
@@ -64,10 +73,13 @@ public:
     const juce::String& getCurrentDevice() const noexcept { return currentDevice; }
     void setWindowName (const juce::String& name);
 
-    void addMessage (const juce::MidiMessage& message, const juce::String& deviceName);
+    void addMessage (const MidiEvent& event);
+    /** A bare message, stamped now (tests and tools). */
+    void addMessage (const juce::MidiMessage& message, const juce::String& deviceName) { addMessage (MidiEvent::make (message, deviceName)); }
     bool isDeviceRouted (const juce::String& deviceName) const;
-    static juce::String formatMidiMessage (const juce::MidiMessage& message);
-    void addMessageWithoutLogProcessing (const juce::MidiMessage&, const juce::String&) {}
+    static juce::String formatMidiMessage (const MidiEvent& event);
+    static juce::String formatMidiMessage (const juce::MidiMessage& message) { return formatMidiMessage (MidiEvent::make (message, {})); }
+    void addMessageWithoutLogProcessing (const MidiEvent&) {}
     void setIsAuxiliaryWindow (bool isAuxiliary);
     void addRoutedDevice (const juce::String& deviceName);
     void removeRoutedDevice (const juce::String& deviceName);
@@ -95,6 +107,8 @@ public:
     int getRefreshCount() const noexcept { return refreshCount; }
 
 private:
+    static std::vector<LogModeVisualDisplay*>& liveDisplays();
+
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
     int numShownRows() const;
     /** The index in getRows() of the line a shown row stands for. */
@@ -148,6 +162,7 @@ private:
     bool isAuxiliaryWindow = false;
     juce::StringArray messageLines;
     std::set<juce::String> routedDevices;
+    MidiDeviceList* deviceList = nullptr;
     int maxMessageLines = 1000;
     int refreshCount = 0;
 

@@ -214,7 +214,7 @@ MidiRoutingToDisplayComponent::MidiRoutingToDisplayComponent (DisplayWindowManag
     addAndMakeVisible (applyButton);
 
     // Inputs that appear or go away get their row without reopening the panel.
-    if (auto* devices = windowManager.getSettingsManager().getDeviceList())
+    if (auto* devices = windowManager.getDeviceList())
         devices->getChangeBroadcaster().addChangeListener (this);
 
     updateGrid();
@@ -224,7 +224,7 @@ MidiRoutingToDisplayComponent::~MidiRoutingToDisplayComponent()
 {
     beingDestroyed = true;
 
-    if (auto* devices = windowManager.getSettingsManager().getDeviceList())
+    if (auto* devices = windowManager.getDeviceList())
         devices->getChangeBroadcaster().removeChangeListener (this);
 
     closeColorSelector();
@@ -234,7 +234,7 @@ MidiRoutingToDisplayComponent::~MidiRoutingToDisplayComponent()
 
 juce::Array<juce::MidiDeviceInfo> MidiRoutingToDisplayComponent::availableDevices() const
 {
-    if (auto* devices = windowManager.getSettingsManager().getDeviceList())
+    if (auto* devices = windowManager.getDeviceList())
         return devices->getAvailableDevices();
 
     return juce::MidiInput::getAvailableDevices();
@@ -749,7 +749,7 @@ void MidiRoutingToDisplayComponent::changeListenerCallback (juce::ChangeBroadcas
     if (beingDestroyed)
         return;
 
-    if (auto* devices = windowManager.getSettingsManager().getDeviceList(); devices != nullptr && source == &devices->getChangeBroadcaster())
+    if (auto* devices = windowManager.getDeviceList(); devices != nullptr && source == &devices->getChangeBroadcaster())
     {
         updateGrid();
         return;

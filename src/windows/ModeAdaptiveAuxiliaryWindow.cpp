@@ -55,20 +55,20 @@ void ModeAdaptiveAuxiliaryWindow::ContentComponent::updateVisibleDisplay()
     logDisplay->setVisible (viewMode == ViewMode::Log);
 }
 
-void ModeAdaptiveAuxiliaryWindow::ContentComponent::addMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+void ModeAdaptiveAuxiliaryWindow::ContentComponent::addMessage (const MidiEvent& event)
 {
     if (viewMode == ViewMode::Log)
-        logDisplay->addMessage (message, deviceName);
+        logDisplay->addMessage (event);
     else
-        cascadeDisplay->addMessage (message, deviceName);
+        cascadeDisplay->addMessage (event);
 }
 
-void ModeAdaptiveAuxiliaryWindow::ContentComponent::addMessageWithoutLogProcessing (const juce::MidiMessage& message, const juce::String& deviceName)
+void ModeAdaptiveAuxiliaryWindow::ContentComponent::addMessageWithoutLogProcessing (const MidiEvent& event)
 {
     if (viewMode == ViewMode::Log)
-        logDisplay->addMessageWithoutLogProcessing (message, deviceName);
+        logDisplay->addMessageWithoutLogProcessing (event);
     else
-        cascadeDisplay->addMessageWithoutLogProcessing (message, deviceName);
+        cascadeDisplay->addMessageWithoutLogProcessing (event);
 }
 
 //==============================================================================
@@ -137,16 +137,16 @@ void ModeAdaptiveAuxiliaryWindow::setViewMode (ViewMode mode)
         content->getLogDisplay()->setCurrentDevice (*routedDevices.begin());
 }
 
-void ModeAdaptiveAuxiliaryWindow::addMessage (const juce::MidiMessage& message, const juce::String& deviceName)
+void ModeAdaptiveAuxiliaryWindow::addMessage (const MidiEvent& event)
 {
     if (content != nullptr)
-        content->addMessage (message, deviceName);
+        content->addMessage (event);
 }
 
-void ModeAdaptiveAuxiliaryWindow::addMessageWithoutLogProcessing (const juce::MidiMessage& message, const juce::String& deviceName)
+void ModeAdaptiveAuxiliaryWindow::addMessageWithoutLogProcessing (const MidiEvent& event)
 {
     if (content != nullptr)
-        content->addMessageWithoutLogProcessing (message, deviceName);
+        content->addMessageWithoutLogProcessing (event);
 }
 
 void ModeAdaptiveAuxiliaryWindow::addRoutedDevice (const juce::String& deviceName)

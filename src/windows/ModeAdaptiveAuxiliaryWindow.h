@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cascade/CascadeModeVisualDisplay.h"
+#include "settings/ViewMode.h"
 #include "theme/ModernLookAndFeel.h"
 #include "windows/LogModeVisualDisplay.h"
-#include "windows/ViewMode.h"
 
 #include <set>
 
@@ -28,8 +28,8 @@ public:
         ViewMode getViewMode() const noexcept { return viewMode; }
         void updateVisibleDisplay();
 
-        void addMessage (const juce::MidiMessage& message, const juce::String& deviceName);
-        void addMessageWithoutLogProcessing (const juce::MidiMessage& message, const juce::String& deviceName);
+        void addMessage (const MidiEvent& event);
+        void addMessageWithoutLogProcessing (const MidiEvent& event);
 
         CascadeModeVisualDisplay* getCascadeDisplay() const noexcept { return cascadeDisplay.get(); }
         LogModeVisualDisplay* getLogDisplay() const noexcept { return logDisplay.get(); }
@@ -53,8 +53,8 @@ public:
     void setViewMode (ViewMode mode);
     ViewMode getViewMode() const noexcept { return viewMode; }
 
-    void addMessage (const juce::MidiMessage& message, const juce::String& deviceName);
-    void addMessageWithoutLogProcessing (const juce::MidiMessage& message, const juce::String& deviceName);
+    void addMessage (const MidiEvent& event);
+    void addMessageWithoutLogProcessing (const MidiEvent& event);
 
     void addRoutedDevice (const juce::String& deviceName);
     void removeRoutedDevice (const juce::String& deviceName);

@@ -86,8 +86,8 @@ TEST_F (MainComponentIntakeTest, FirstMessageFromAnUnknownDeviceGetsAnAllOnEntry
     receive ({ 0x95, 60, 100 }, "Never Seen");
     ASSERT_TRUE (settle());
 
-    ASSERT_EQ (component->getDeviceChannelStates().size(), 1);
-    const auto& state = component->getDeviceChannelStates().getReference (0);
+    ASSERT_EQ (component->getIntake().getDeviceChannelStates().size(), 1);
+    const auto& state = component->getIntake().getDeviceChannelStates().getReference (0);
     EXPECT_EQ (state.deviceName, "Never Seen");
     for (auto enabled : state.channelEnabled)
         EXPECT_TRUE (enabled);
@@ -99,7 +99,7 @@ TEST_F (MainComponentIntakeTest, FirstMessageFromAnUnknownDeviceGetsAnAllOnEntry
 
 TEST_F (MainComponentIntakeTest, TheChannelFilterDropsOnlyDisabledChannelsOfThatDevice)
 {
-    component->setDeviceChannelEnabled ("Keys", 10, false);
+    component->getIntake().setDeviceChannelEnabled ("Keys", 10, false);
 
     receive ({ 0x99, 36, 100 }, "Keys"); // channel 10: dropped
     receive ({ 0x90, 60, 100 }, "Keys"); // channel 1
@@ -125,8 +125,8 @@ TEST_F (MainComponentIntakeTest, TheChannelFilterDropsOnlyDisabledChannelsOfThat
 TEST_F (MainComponentIntakeTest, AllSixteenChannelsOffDropsNotesButNeverSystemMessages)
 {
     for (int channel = 1; channel <= 16; ++channel)
-        component->setDeviceChannelEnabled ("Keys", channel, false);
-    component->setDeviceChannelEnabled ("Pads", 3, false);
+        component->getIntake().setDeviceChannelEnabled ("Keys", channel, false);
+    component->getIntake().setDeviceChannelEnabled ("Pads", 3, false);
 
     receive ({ 0x90, 60, 100 }, "Keys"); // channel 1: dropped
     receive ({ 0x9F, 61, 100 }, "Keys"); // channel 16: dropped
@@ -153,8 +153,8 @@ TEST_F (MainComponentIntakeTest, AllSixteenChannelsOffDropsNotesButNeverSystemMe
 
     for (int channel = 1; channel <= 16; ++channel)
     {
-        EXPECT_FALSE (component->isDeviceChannelEnabled ("Keys", channel)) << channel;
-        EXPECT_EQ (component->isDeviceChannelEnabled ("Pads", channel), channel != 3) << channel;
+        EXPECT_FALSE (component->getIntake().isDeviceChannelEnabled ("Keys", channel)) << channel;
+        EXPECT_EQ (component->getIntake().isDeviceChannelEnabled ("Pads", channel), channel != 3) << channel;
     }
 }
 
@@ -165,11 +165,11 @@ TEST_F (MainComponentIntakeTest, InputsWithTheSameDisplayNameShareOneEntry)
     receive ({ 0x90, 62, 100 }, "Other");
     ASSERT_TRUE (settle());
 
-    ASSERT_EQ (component->getDeviceChannelStates().size(), 2);
-    EXPECT_EQ (component->getDeviceChannelStates()[0].deviceName, "Twin");
-    EXPECT_EQ (component->getDeviceChannelStates()[1].deviceName, "Other");
+    ASSERT_EQ (component->getIntake().getDeviceChannelStates().size(), 2);
+    EXPECT_EQ (component->getIntake().getDeviceChannelStates()[0].deviceName, "Twin");
+    EXPECT_EQ (component->getIntake().getDeviceChannelStates()[1].deviceName, "Other");
 
-    component->setDeviceChannelEnabled ("Twin", 2, false);
+    component->getIntake().setDeviceChannelEnabled ("Twin", 2, false);
     receive ({ 0x91, 63, 100 }, "Twin");
     ASSERT_TRUE (settle());
     EXPECT_EQ (observer.seen.size(), 3u);
@@ -228,7 +228,7 @@ TEST_F (MainComponentIntakeTest, MessagesFromSeveralThreadsKeepTheirOrderPerDevi
 
 TEST_F (MainComponentIntakeTest, InTheLogViewMessagesAreStillLogged)
 {
-    component->setViewMode (MainComponent::ViewMode::Log);
+    component->setViewMode (ViewMode::Log);
     receive ({ 0x90, 64, 90 }, "Keys");
     ASSERT_TRUE (settle());
 
@@ -244,7 +244,7 @@ TEST_F (MainComponentIntakeTest, PausedDisplaysStandStillWhileTheLogAndTheCaptur
     ASSERT_TRUE (settle());
     ASSERT_EQ (cascade.getMessages().size(), 1u);
 
-    component->menuItemSelected (102, 0); // "Pause Display"
+    component->perform (MenuCommand::pauseDisplay); // "Pause Display"
     ASSERT_TRUE (component->isPaused());
     EXPECT_TRUE (cascade.isFrozen());
     EXPECT_FALSE (cascade.isAnimating()) << "a paused picture does not move or fade";
@@ -257,14 +257,14 @@ TEST_F (MainComponentIntakeTest, PausedDisplaysStandStillWhileTheLogAndTheCaptur
     EXPECT_TRUE (component->getStatusLine().getText().contains ("PAUSED"));
 
     // Resumed: what comes now is shown, not the backlog.
-    component->menuItemSelected (102, 0);
+    component->perform (MenuCommand::pauseDisplay);
     EXPECT_FALSE (cascade.isFrozen());
     receive ({ 0x90, 62, 100 }, "Keys");
     ASSERT_TRUE (settle());
     EXPECT_EQ (cascade.getMessages().size(), 2u);
 
     // Clear empties the displays, not the files or the capture.
-    component->menuItemSelected (103, 0);
+    component->perform (MenuCommand::clearDisplay);
     EXPECT_TRUE (cascade.getMessages().empty());
     EXPECT_EQ (component->getCapture().size(), 4u);
 
@@ -343,7 +343,7 @@ TEST_F (MainComponentIntakeTest, TheVirtualInputFeedsTheIntakeAndIsRememberedWhe
     // With one: what another program sends arrives under the input's name, filtered and logged like a device's.
     devices.setVirtualInputAvailable (true);
     EXPECT_TRUE (component->setVirtualInputEnabled (true).isEmpty());
-    component->setDeviceChannelEnabled (MainComponent::virtualInputName, 2, false);
+    component->getIntake().setDeviceChannelEnabled (MainComponent::virtualInputName, 2, false);
     ASSERT_TRUE (devices.sendToVirtualInput (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
     ASSERT_TRUE (devices.sendToVirtualInput (juce::MidiMessage::noteOn (2, 61, (juce::uint8) 100)));
     ASSERT_TRUE (settle());
@@ -368,7 +368,7 @@ TEST_F (MainComponentIntakeTest, TheVirtualInputFeedsTheIntakeAndIsRememberedWhe
 TEST_F (MainComponentIntakeTest, PostedHandOffsDeliveredAfterDestructionDoNothing)
 {
     receive ({ 0x90, 60, 100 }, "Keys"); // intake hand-off posted, not yet run
-    component->addMidiMessage (juce::MidiMessage::noteOn (1, 62, 0.5f), "Keys"); // dispatch posted
+    component->getIntake().addMidiMessage (MidiEvent::make (juce::MidiMessage::noteOn (1, 62, 0.5f), "Keys")); // dispatch posted
     EXPECT_TRUE (component->hasPendingMidi());
 
     component.reset();

@@ -52,11 +52,11 @@ protected:
 
 TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
 {
-    EXPECT_EQ (component->getMenuBarNames(), (juce::StringArray { "File", "View" }));
-    EXPECT_EQ (component->getNumMenuBarItems(), 2);
-    EXPECT_EQ (component->getMenuForIndex (0, "Edit").getNumItems(), 0);
+    EXPECT_EQ (component->getMenuModel().getMenuBarNames(), (juce::StringArray { "File", "View" }));
+    EXPECT_EQ (component->getMenuModel().getMenuBarNames().size(), 2);
+    EXPECT_EQ (component->getMenuModel().getMenuForIndex (0, "Edit").getNumItems(), 0);
 
-    const auto file = itemsOf (component->getMenuForIndex (0, "File"));
+    const auto file = itemsOf (component->getMenuModel().getMenuForIndex (0, "File"));
     std::vector<std::pair<int, juce::String>> fileItems;
     for (const auto& i : file)
         fileItems.push_back ({ i.id, i.text });
@@ -78,7 +78,7 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
     EXPECT_EQ (fileItems, expectedFile);
 
     // The menu is chosen by name, not by index.
-    auto view = itemsOf (component->getMenuForIndex (0, "View"));
+    auto view = itemsOf (component->getMenuModel().getMenuForIndex (0, "View"));
     ASSERT_EQ (view.size(), 4u);
     EXPECT_EQ (view[0].id, 100);
     EXPECT_EQ (view[0].text, "Cascade Mode");
@@ -102,13 +102,13 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
         }
     }
 
-    component->menuItemSelected (101, 1);
-    component->menuItemSelected (102, 1);
-    view = itemsOf (component->getMenuForIndex (1, "View"));
+    component->perform (MenuCommand::logMode);
+    component->perform (MenuCommand::pauseDisplay);
+    view = itemsOf (component->getMenuModel().getMenuForIndex (1, "View"));
     EXPECT_FALSE (view[0].ticked);
     EXPECT_TRUE (view[1].ticked);
     EXPECT_TRUE (view[2].ticked) << "paused";
-    component->menuItemSelected (102, 1);
+    component->perform (MenuCommand::pauseDisplay);
 }
 
 TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)
@@ -125,7 +125,7 @@ TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)
     EXPECT_FALSE (log->isVisible());
     EXPECT_TRUE (log->getBounds().isEmpty());
 
-    component->setViewMode (MainComponent::ViewMode::Log);
+    component->setViewMode (ViewMode::Log);
     EXPECT_FALSE (cascade->isVisible());
     EXPECT_FALSE (cascade->isActive());
     EXPECT_TRUE (log->isVisible());
@@ -134,23 +134,23 @@ TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)
 
     // Choosing the current view again changes nothing: no reload.
     const auto refreshes = log->getRefreshCount();
-    component->menuItemSelected (101, 1);
+    component->perform (MenuCommand::logMode);
     EXPECT_EQ (log->getRefreshCount(), refreshes);
 
-    component->menuItemSelected (100, 1);
+    component->perform (MenuCommand::cascadeMode);
     EXPECT_TRUE (cascade->isVisible());
     EXPECT_TRUE (cascade->isActive());
     EXPECT_FALSE (log->isTimerRunning());
     EXPECT_TRUE (log->getBounds().isEmpty());
 
     // Unknown ids and commands whose windows do not exist yet do nothing.
-    component->menuItemSelected (999, 0);
-    EXPECT_EQ (component->getViewMode(), MainComponent::ViewMode::Cascade);
+    component->getMenuModel().menuItemSelected (999, 0);
+    EXPECT_EQ (component->getViewMode(), ViewMode::Cascade);
 }
 
 TEST_F (MainComponentMenuTest, InTheLogViewMessagesReachTheLogButNotTheCascade)
 {
-    component->setViewMode (MainComponent::ViewMode::Log);
+    component->setViewMode (ViewMode::Log);
     component->getMidiInputCallback().receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
     {
@@ -159,7 +159,7 @@ TEST_F (MainComponentMenuTest, InTheLogViewMessagesReachTheLogButNotTheCascade)
     4000));
     EXPECT_TRUE (component->getCascadeDisplay()->getMessages().empty());
 
-    component->setViewMode (MainComponent::ViewMode::Cascade);
+    component->setViewMode (ViewMode::Cascade);
     EXPECT_TRUE (component->getCascadeDisplay()->getMessages().empty()) << "nothing is replayed";
 }
 
@@ -210,12 +210,12 @@ TEST_F (MainComponentMenuTest, ACancelledOrImpossibleChoiceChangesNothing)
 
 TEST_F (MainComponentMenuTest, AfterTheMoveEveryViewUsesTheNewLogger)
 {
-    component->setViewMode (MainComponent::ViewMode::Log);
+    component->setViewMode (ViewMode::Log);
     component->applyChosenLogFile (work.getChildFile ("moved.log"));
     EXPECT_TRUE (component->getLogModeDisplay()->isVisible());
     EXPECT_TRUE (component->getLogModeDisplay()->isTimerRunning());
 
-    component->setViewMode (MainComponent::ViewMode::Cascade);
+    component->setViewMode (ViewMode::Cascade);
 
     // Clock makes the cascade view ask the logger for the tempo: it must be the live one.
     for (int i = 0; i < 3; ++i)
@@ -259,13 +259,13 @@ protected:
 
 TEST_F (MainComponentRoutingTest, TheRoutingWindowOpensOnceAndGoesWhenClosed)
 {
-    component->menuItemSelected (3, 0);
+    component->perform (MenuCommand::routing);
     auto* window = component->getRoutingWindow();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Midi Routing To Display Menu");
     EXPECT_TRUE (window->isVisible());
 
-    component->menuItemSelected (3, 0);
+    component->perform (MenuCommand::routing);
     EXPECT_EQ (component->getRoutingWindow(), window) << "the open window is brought to the front, not remade";
 
     window->closeButtonPressed();
@@ -291,7 +291,7 @@ TEST_F (MainComponentRoutingTest, RoutedWindowsGetTheirDevicesInBothViews)
     EXPECT_EQ (cascadeCount ("B"), 1u);
     EXPECT_EQ (component->getCascadeDisplay()->getMessages().size(), 2u);
 
-    component->menuItemSelected (101, 1);
+    component->perform (MenuCommand::logMode);
     EXPECT_FALSE (manager.getWindow ("A")->isVisible()) << "the log view hides the display windows";
     EXPECT_FALSE (manager.getWindow ("B")->isVisible());
 
@@ -300,7 +300,7 @@ TEST_F (MainComponentRoutingTest, RoutedWindowsGetTheirDevicesInBothViews)
     EXPECT_EQ (manager.getWindow ("B")->getLogModeDisplay()->getRows().size(), 1);
     EXPECT_EQ (manager.getWindow ("A")->getLogModeDisplay()->getRows().size(), 1);
 
-    component->menuItemSelected (100, 1);
+    component->perform (MenuCommand::cascadeMode);
     EXPECT_TRUE (manager.getWindow ("A")->isVisible());
     EXPECT_TRUE (manager.getWindow ("B")->isVisible());
     EXPECT_EQ (manager.getWindow ("A")->getViewMode(), ViewMode::Cascade);
@@ -311,11 +311,11 @@ TEST_F (MainComponentRoutingTest, TheRoutingPanelFollowsTheViewMode)
     auto& store = component->getSettingsManager();
     component->getWindowManager().createWindow ("A");
     store.setBackgroundColors ("A", juce::Colour (0xff110000), juce::Colour (0xff002200));
-    component->menuItemSelected (3, 0);
+    component->perform (MenuCommand::routing);
     auto& panel = component->getRoutingWindow()->getPanel();
 
     EXPECT_EQ (panel.findSliders ("A")->redSlider.getValue(), 0x11);
-    component->menuItemSelected (101, 1);
+    component->perform (MenuCommand::logMode);
     EXPECT_EQ (panel.findSliders ("A")->redSlider.getValue(), 0);
     EXPECT_EQ (panel.findSliders ("A")->greenSlider.getValue(), 0x22) << "the log background in the log view";
 }
@@ -325,7 +325,7 @@ TEST_F (MainComponentRoutingTest, ClosingWithDisplayWindowsOpenShutsDownCleanly)
     auto& manager = component->getWindowManager();
     manager.createWindow ("A");
     manager.routeDeviceToWindow ("Keys", "A");
-    component->menuItemSelected (3, 0);
+    component->perform (MenuCommand::routing);
 
     // A delivery still waits when the main component goes.
     component->getMidiInputCallback().receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
@@ -349,7 +349,7 @@ TEST_F (MainComponentMenuTest, TheAppearanceWindowOpensAtStartAndFollowsTheView)
     EXPECT_EQ (window->getPosition(), juce::Point<int> (100, 100));
     EXPECT_NE (window->getCascadePanel(), nullptr);
 
-    component->setViewMode (MainComponent::ViewMode::Log);
+    component->setViewMode (ViewMode::Log);
     EXPECT_EQ (window->getName(), "Log Mode Settings");
     EXPECT_NE (window->getLogPanel(), nullptr);
 
@@ -359,24 +359,24 @@ TEST_F (MainComponentMenuTest, TheAppearanceWindowOpensAtStartAndFollowsTheView)
         return component->getLogSettingsWindow() == nullptr;
     }));
 
-    component->menuItemSelected (2, 0);
+    component->perform (MenuCommand::logDisplaySettings);
     ASSERT_NE (component->getLogSettingsWindow(), nullptr) << "the menu makes a fresh one";
     EXPECT_EQ (component->getLogSettingsWindow()->getName(), "Log Mode Settings");
 }
 
 TEST_F (MainComponentMenuTest, ToolWindowsStackBelowThePositionWindow)
 {
-    component->menuItemSelected (5, 0);
+    component->perform (MenuCommand::positionControl);
     auto* position = component->getPositionControlWindow();
     ASSERT_NE (position, nullptr);
     EXPECT_EQ (position->getName(), "Position Control");
     const auto* appearance = component->getLogSettingsWindow();
     EXPECT_EQ (position->getPosition(), juce::Point<int> (appearance->getX(), appearance->getBottom() + 10));
 
-    component->menuItemSelected (3, 0);
+    component->perform (MenuCommand::routing);
     EXPECT_EQ (component->getRoutingWindow()->getPosition(), juce::Point<int> (position->getX(), position->getBottom() + 10));
 
-    component->menuItemSelected (6, 0);
+    component->perform (MenuCommand::performanceSettings);
     EXPECT_EQ (component->getPerformanceWindow()->getPosition(), juce::Point<int> (position->getX(), position->getBottom() + 30));
 }
 } // namespace
@@ -388,7 +388,7 @@ namespace
 {
 TEST_F (MainComponentMenuTest, QuittingWithTheLogDialogOpenIsClean)
 {
-    component->menuItemSelected (4, 0);
+    component->perform (MenuCommand::saveFileLocation);
     TestSupport::drainMessageLoop();
     component.reset();
     TestSupport::drainMessageLoop();

@@ -123,7 +123,7 @@ TEST_F (PerformanceTuningTest, TheMenuCommandOpensOneWindowOnScreen)
         GTEST_SKIP() << "needs a display";
 
     MainComponent component (std::make_unique<DeclaredMidiDeviceList>());
-    component.menuItemSelected (6, 0);
+    component.perform (MenuCommand::performanceSettings);
     auto* window = component.getPerformanceWindow();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Performance Settings");
@@ -134,7 +134,7 @@ TEST_F (PerformanceTuningTest, TheMenuCommandOpensOneWindowOnScreen)
     EXPECT_GE (window->getHeight(), 450);
 
     window->setTopLeftPosition (20, 30);
-    component.menuItemSelected (6, 0);
+    component.perform (MenuCommand::performanceSettings);
     EXPECT_EQ (component.getPerformanceWindow(), window) << "a second choice neither makes another nor moves it";
     EXPECT_EQ (window->getPosition(), juce::Point<int> (20, 30));
 

@@ -1,8 +1,8 @@
 #include "TestHelpers.h"
 
 #include <cascade/CascadeModePositionControlWindow.h>
-#include <cascade/DisplaySettingsFile.h>
 #include <devices/DeclaredMidiDeviceList.h>
+#include <settings/DisplaySettingsFile.h>
 #include <windows/LogAppearanceSettingsMenuWindow.h>
 
 namespace Corvane
@@ -17,10 +17,10 @@ protected:
         TempHomeTest::SetUp();
         devices.declareDevice ("Keys", "k", true);
         devices.declareDevice ("Pads", "p", true);
-        store.setDeviceList (&devices);
         logger = std::make_unique<MidiLogger> ("traffic.log");
         cascade = std::make_unique<CascadeModeVisualDisplay> (store, *logger);
         list = std::make_unique<LogModeVisualDisplay> (store, *logger);
+        list->setDeviceList (&devices);
     }
 
     void TearDown() override
@@ -70,7 +70,12 @@ TEST_F (AppearancePanelTest, ADevicesApplyStoresItsAppearanceWithItsOwnPositions
     keys.anchorX = 0.5f;
     store.setSettings (keys, "Keys");
 
-    CascadePanel panel (*cascade, *list);
+    CascadePanel panel (
+    *cascade, [this]
+    {
+        list->clearLogDisplay();
+    },
+    &devices);
     select (panel.getDeviceSelector(), "Keys");
     EXPECT_FALSE (panel.getOverrideToggle().isVisible()) << "the override belongs to ALL only";
     EXPECT_FALSE (panel.getOverrideDescription().isVisible());
@@ -92,7 +97,12 @@ TEST_F (AppearancePanelTest, ADevicesApplyStoresItsAppearanceWithItsOwnPositions
 TEST_F (AppearancePanelTest, WithTheAllAppearanceOverrideOnADevicesApplyStoresNothing)
 {
     setAllOverride (true, false);
-    CascadePanel panel (*cascade, *list);
+    CascadePanel panel (
+    *cascade, [this]
+    {
+        list->clearLogDisplay();
+    },
+    &devices);
     select (panel.getDeviceSelector(), "Pads");
     panel.getFontSizeSlider().setValue (30, juce::sendNotificationSync);
     panel.handleApplyButton();
@@ -101,7 +111,12 @@ TEST_F (AppearancePanelTest, WithTheAllAppearanceOverrideOnADevicesApplyStoresNo
 
 TEST_F (AppearancePanelTest, ResetBringsBackWhatTheDeviceHadWhenItWasLeft)
 {
-    CascadePanel panel (*cascade, *list);
+    CascadePanel panel (
+    *cascade, [this]
+    {
+        list->clearLogDisplay();
+    },
+    &devices);
     panel.getFontSizeSlider().setValue (22, juce::sendNotificationSync);
     panel.handleResetButton();
     EXPECT_EQ (panel.getWorkingSettings().fontSize, 22.0f) << "nothing cached yet: Reset does nothing";
@@ -118,7 +133,12 @@ TEST_F (AppearancePanelTest, ResetBringsBackWhatTheDeviceHadWhenItWasLeft)
 
 TEST_F (AppearancePanelTest, RandomizeChangesTheWorkingRecordOnly)
 {
-    CascadePanel panel (*cascade, *list);
+    CascadePanel panel (
+    *cascade, [this]
+    {
+        list->clearLogDisplay();
+    },
+    &devices);
     const auto before = panel.getWorkingSettings();
     panel.handleRandomizeButton();
     TestSupport::drainMessageLoop();
@@ -135,7 +155,12 @@ TEST_F (AppearancePanelTest, RandomizeChangesTheWorkingRecordOnly)
 
 TEST_F (AppearancePanelTest, EveryAppearanceRowIsThereToUse)
 {
-    CascadePanel panel (*cascade, *list);
+    CascadePanel panel (
+    *cascade, [this]
+    {
+        list->clearLogDisplay();
+    },
+    &devices);
     panel.setSize (600, 600);
     auto& fading = panel.getEnableFadingToggle();
     EXPECT_GE (fading.getHeight(), 20);
@@ -149,7 +174,12 @@ TEST_F (AppearancePanelTest, EveryAppearanceRowIsThereToUse)
 
 TEST_F (AppearancePanelTest, RefreshClearsTheDisplaysOnlyWhenItShould)
 {
-    CascadePanel panel (*cascade, *list);
+    CascadePanel panel (
+    *cascade, [this]
+    {
+        list->clearLogDisplay();
+    },
+    &devices);
     const auto message = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
     cascade->addMessage (message, "Keys");
 
@@ -203,7 +233,7 @@ TEST_F (AppearancePanelTest, TheLogPanelStoresNothingForADeviceUnderTheOverride)
 TEST_F (AppearancePanelTest, TheSettingsWindowSwapsItsPanelAndTitleWithTheView)
 {
     ThemeManager themes;
-    using Mode = LogAppearanceSettingsMenuWindow::ViewMode;
+    using Mode = ViewMode;
     LogAppearanceSettingsMenuWindow window ("Log Mode Settings", *cascade, *list, themes, Mode::Log);
     EXPECT_NE (window.getLogPanel(), nullptr);
     EXPECT_EQ (window.getCascadePanel(), nullptr);
@@ -220,7 +250,7 @@ TEST_F (AppearancePanelTest, TheSettingsWindowSwapsItsPanelAndTitleWithTheView)
 //==============================================================================
 TEST_F (AppearancePanelTest, RealTimeApplyMovesTheDeviceAtOnceAndDisablesApply)
 {
-    CascadeModePositionControlComponent panel (store);
+    CascadeModePositionControlComponent panel (store, &devices);
     EXPECT_TRUE (panel.getOverrideToggle().isVisible());
     select (panel.getTargetDeviceSelector(), "Keys");
     EXPECT_FALSE (panel.getOverrideToggle().isVisible());
@@ -242,7 +272,7 @@ TEST_F (AppearancePanelTest, ADevicesPositionApplyCopiesNoAllAppearance)
     all.overrideAllAppearance = true;
     store.setSettings (all, "ALL");
 
-    CascadeModePositionControlComponent panel (store);
+    CascadeModePositionControlComponent panel (store, &devices);
     select (panel.getTargetDeviceSelector(), "Keys");
     panel.getXAnchorSlider().setValue (0.4, juce::sendNotificationSync);
     click (panel.getApplyButton());
@@ -257,7 +287,7 @@ TEST_F (AppearancePanelTest, ThePositionOverrideMovesEveryDeviceAndGivesTheirPla
     keys.anchorX = 0.7f;
     store.setSettings (keys, "Keys");
 
-    CascadeModePositionControlComponent panel (store);
+    CascadeModePositionControlComponent panel (store, &devices);
     panel.getXAnchorSlider().setValue (0.2, juce::sendNotificationSync);
     click (panel.getOverrideToggle());
     click (panel.getApplyButton());
@@ -270,7 +300,7 @@ TEST_F (AppearancePanelTest, ThePositionOverrideMovesEveryDeviceAndGivesTheirPla
 
 TEST_F (AppearancePanelTest, ResetRightAfterOpeningWritesTheCurrentPositionsBack)
 {
-    CascadeModePositionControlComponent panel (store);
+    CascadeModePositionControlComponent panel (store, &devices);
     panel.getYAnchorSlider().setValue (0.1, juce::sendNotificationSync);
     click (panel.getResetButton());
     EXPECT_TRUE (panel.isApplied());
@@ -287,8 +317,8 @@ TEST_F (AppearancePanelTest, SnapshotsOfThePanelsUnderDarkAndLight)
         TestSupport::drainMessageLoop();
 
         LogAppearanceSettingsMenuWindow cascadeWindow ("Cascade Mode Settings", *cascade, *list, themes,
-        LogAppearanceSettingsMenuWindow::ViewMode::Cascade);
-        LogAppearanceSettingsMenuWindow logWindow ("Log Mode Settings", *cascade, *list, themes, LogAppearanceSettingsMenuWindow::ViewMode::Log);
+        ViewMode::Cascade);
+        LogAppearanceSettingsMenuWindow logWindow ("Log Mode Settings", *cascade, *list, themes, ViewMode::Log);
         CascadeModePositionControlWindow positionWindow ("Position Control", store, themes);
 
         const auto name = juce::String (theme).removeCharacters (" ").toLowerCase();

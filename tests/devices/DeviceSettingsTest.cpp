@@ -251,7 +251,7 @@ TEST_F (DeviceSettingsTest, ChannelButtonsAreTheMainComponentsFilter)
     list->declareDevice ("Pads", "pads", true);
     MainComponent component (std::move (list));
 
-    component.menuItemSelected (1, 0);
+    component.perform (MenuCommand::settings);
     auto* window = component.getDeviceSettingsWindow();
     ASSERT_NE (window, nullptr);
     auto* keys = window->getPanel().findChannelSelector ("Keys");
@@ -259,8 +259,8 @@ TEST_F (DeviceSettingsTest, ChannelButtonsAreTheMainComponentsFilter)
 
     keys->getChannelButton (9).triggerClick();
     TestSupport::drainMessageLoop();
-    EXPECT_FALSE (component.isDeviceChannelEnabled ("Keys", 10));
-    EXPECT_TRUE (component.isDeviceChannelEnabled ("Pads", 10));
+    EXPECT_FALSE (component.getIntake().isDeviceChannelEnabled ("Keys", 10));
+    EXPECT_TRUE (component.getIntake().isDeviceChannelEnabled ("Pads", 10));
 
     // Activity lights the row of an accepted message only.
     component.getMidiInputCallback().receive (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100), "Keys");
@@ -279,7 +279,7 @@ TEST_F (DeviceSettingsTest, ChannelButtonsAreTheMainComponentsFilter)
         return component.getDeviceSettingsWindow() == nullptr;
     }));
 
-    component.menuItemSelected (1, 0);
+    component.perform (MenuCommand::settings);
     keys = component.getDeviceSettingsWindow()->getPanel().findChannelSelector ("Keys");
     ASSERT_NE (keys, nullptr);
     EXPECT_FALSE (keys->getChannelButton (9).getToggleState());

@@ -133,7 +133,7 @@ TEST_F (AIMidiManagerTest, ASliceOfEventsReachesTheFileTogetherOneTurnLater)
     const auto sizeBefore = dataFile().getSize();
 
     for (int note = 60; note < 70; ++note)
-        manager.recordMidiData (bytes ({ 0x90, note, 100 }), "Keys");
+        manager.recordMidiData (MidiEvent::make (bytes ({ 0x90, note, 100 }), "Keys"));
 
     EXPECT_EQ (dataFile().getSize(), sizeBefore) << "nothing is written per event";
     TestSupport::drainMessageLoop (1);
@@ -151,7 +151,7 @@ TEST_F (AIMidiManagerTest, AFloodIsWrittenInLargePiecesWithoutWaitingAndInOrder)
         const auto sizeBefore = dataFile().getSize();
 
         for (int i = 0; i < count; ++i)
-            manager.recordMidiData (bytes ({ 0xB0, i % 128, (i / 128) % 128 }), "Keys");
+            manager.recordMidiData (MidiEvent::make (bytes ({ 0xB0, i % 128, (i / 128) % 128 }), "Keys"));
 
         EXPECT_GT (dataFile().getSize(), sizeBefore + (1 << 20)) << "a large slice does not wait for the loop";
     }
@@ -298,14 +298,14 @@ TEST_F (AIMidiManagerTest, OnlyMessagesShownInTheCascadeViewAreRecorded)
             return ! component.hasPendingMidi();
         }));
 
-        component.setViewMode (MainComponent::ViewMode::Log);
+        component.setViewMode (ViewMode::Log);
         intake.receive (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), "Keys");
         ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
         {
             return ! component.hasPendingMidi();
         }));
 
-        component.setViewMode (MainComponent::ViewMode::Cascade);
+        component.setViewMode (ViewMode::Cascade);
         intake.receive (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), "Keys");
         ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
         {

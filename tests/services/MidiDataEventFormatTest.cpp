@@ -18,7 +18,7 @@ TEST (MidiDataEventFormat, WritesTheEventObjectByteForByte)
     MidiDataEventFormat format;
     std::string out;
     const auto at = juce::Time (2026, 11, 13, 3, 4, 5, 678, true).toMilliseconds();
-    format.append (out, juce::MidiMessage::noteOn (2, 61, (juce::uint8) 99), "Keys \"1\"", at);
+    format.append (out, MidiEvent::make (juce::MidiMessage::noteOn (2, 61, (juce::uint8) 99), "Keys \"1\"", at, 0));
 
     EXPECT_EQ (out, "    {\n"
                     "      \"timestamp\": \"2026-12-13 03:04:05.678\",\n"
@@ -37,7 +37,7 @@ TEST (MidiDataEventFormat, WritesTheEventObjectByteForByte)
         sysex.push_back (127);
     sysex.push_back (0xF7);
     const auto before = out;
-    format.append (out, juce::MidiMessage (sysex.data(), static_cast<int> (sysex.size())), "Dump", at);
+    format.append (out, MidiEvent::make (juce::MidiMessage (sysex.data(), static_cast<int> (sysex.size())), "Dump", at, 0));
     ASSERT_EQ (out.compare (0, before.size(), before), 0);
     const juce::String added (out.substr (before.size()));
     EXPECT_TRUE (added.contains ("\"type\": \"SysEx\",\n      \"channel\": 0,\n"));
@@ -58,7 +58,7 @@ TEST (MidiDataEventFormat, TimeStampsStayRightAcrossSecondsAndDevices)
         const auto millis = base + offsets[i];
         SCOPED_TRACE (juce::String (millis));
         std::string out;
-        format.append (out, juce::MidiMessage::midiClock(), devices[i % std::size (devices)], millis);
+        format.append (out, MidiEvent::make (juce::MidiMessage::midiClock(), devices[i % std::size (devices)], millis, 0));
 
         EXPECT_EQ (timestampOf (out), TimestampFormat::dateTimeMillis (juce::Time (millis)));
         EXPECT_TRUE (juce::String (out).contains (juce::String ("\"device\": \"") + (i % 5 == 3 ? "A\\\\B" : devices[i % 5]) + "\""));

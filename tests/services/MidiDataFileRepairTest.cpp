@@ -121,7 +121,7 @@ TEST_F (MidiDataFileRepairTest, TheDataFileIsRepairedWhenCorvaneOpensIt)
 
     {
         AIMidiManager manager;
-        manager.recordMidiData (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), "Pads");
+        manager.recordMidiData (MidiEvent::make (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), "Pads"));
     }
 
     EXPECT_EQ (countDocuments (file.loadFileAsString()), 3);

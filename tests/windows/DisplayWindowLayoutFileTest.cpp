@@ -39,11 +39,11 @@ TEST_F (DisplayWindowLayoutTest, WindowsRoutesPlacesAndTheViewComeBackAtTheNextS
     windows().routeDeviceToWindow ("Pads", "B");
     windows().getWindow ("A")->setBounds (40, 50, 500, 400);
     windows().closeWindow ("B");
-    component->setViewMode (MainComponent::ViewMode::Log);
+    component->setViewMode (ViewMode::Log);
     component.reset();
 
     start();
-    EXPECT_EQ (component->getViewMode(), MainComponent::ViewMode::Log);
+    EXPECT_EQ (component->getViewMode(), ViewMode::Log);
     ASSERT_NE (windows().getWindow ("A"), nullptr);
     ASSERT_NE (windows().getWindow ("B"), nullptr);
     EXPECT_EQ (windows().getDevicesForWindow ("A"), (juce::StringArray { "Keys", "Pads" }));
@@ -53,7 +53,7 @@ TEST_F (DisplayWindowLayoutTest, WindowsRoutesPlacesAndTheViewComeBackAtTheNextS
     EXPECT_FALSE (windows().isHiddenForLogView ("B")) << "a closed window stays closed";
 
     // Back in the cascade view the open window shows again, the closed one does not.
-    component->setViewMode (MainComponent::ViewMode::Cascade);
+    component->setViewMode (ViewMode::Cascade);
     EXPECT_TRUE (windows().getWindow ("A")->isVisible());
     EXPECT_FALSE (windows().getWindow ("B")->isVisible());
 }

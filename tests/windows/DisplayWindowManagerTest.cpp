@@ -307,13 +307,13 @@ TEST_F (AuxiliaryWindowTest, AMessageGoesToTheDisplayOfTheCurrentModeOnly)
     ModeAdaptiveAuxiliaryWindow window (store, *logger, "A", ViewMode::Cascade);
     window.addRoutedDevice ("Keys");
 
-    window.addMessage (noteOn (60), "Keys");
+    window.addMessage (MidiEvent::make (noteOn (60), "Keys"));
     EXPECT_EQ (window.getCascadeDisplay()->getMessages().size(), 1u);
     EXPECT_TRUE (window.getLogModeDisplay()->getRows().isEmpty());
 
     window.setViewMode (ViewMode::Log);
-    window.addMessage (noteOn (61), "Keys");
-    window.addMessage (noteOn (62), "Stranger"); // the list keeps to its routed devices
+    window.addMessage (MidiEvent::make (noteOn (61), "Keys"));
+    window.addMessage (MidiEvent::make (noteOn (62), "Stranger")); // the list keeps to its routed devices
     EXPECT_EQ (window.getLogModeDisplay()->getRows().size(), 1) << "no replay of the cascade's message";
     EXPECT_TRUE (window.getLogModeDisplay()->getRows()[0].contains ("Keys"));
     EXPECT_EQ (window.getCascadeDisplay()->getMessages().size(), 1u);
@@ -323,7 +323,7 @@ TEST_F (AuxiliaryWindowTest, TheCloseButtonOnlyHides)
 {
     ModeAdaptiveAuxiliaryWindow window (store, *logger, "A", ViewMode::Cascade);
     window.addRoutedDevice ("Keys");
-    window.addMessage (noteOn (60), "Keys");
+    window.addMessage (MidiEvent::make (noteOn (60), "Keys"));
 
     window.closeButtonPressed();
     EXPECT_FALSE (window.isVisible());

@@ -342,7 +342,7 @@ TEST_F (LogModeTest, AllDevicesTakeTheFirstDeviceThatIsNotPlainWhite)
     DeclaredMidiDeviceList devices;
     devices.declareDevice ("First", "1", true);
     devices.declareDevice ("Second", "2", true);
-    store.setDeviceList (&devices);
+    display->setDeviceList (&devices);
 
     DisplaySettings second;
     second.logTextColor = juce::Colours::orange;
@@ -361,7 +361,7 @@ TEST_F (LogModeTest, AllDevicesTakeTheFirstDeviceThatIsNotPlainWhite)
     EXPECT_EQ (display->getTextColor(), juce::Colours::lime);
     EXPECT_FLOAT_EQ (display->getFont().getHeight(), 20.0f);
     EXPECT_EQ (display->getListBox().getRowHeight(), 24);
-    store.setDeviceList (nullptr);
+    display->setDeviceList (nullptr);
 }
 
 TEST_F (LogModeTest, SettingTheSameDeviceAgainDoesNotReadTheSettings)

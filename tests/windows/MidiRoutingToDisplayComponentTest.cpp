@@ -17,9 +17,9 @@ protected:
         TempHomeTest::SetUp();
         devices.declareDevice ("Keys", "keys-id", true);
         devices.declareDevice ("Pads", "pads-id", true);
-        store.setDeviceList (&devices);
         logger = std::make_unique<MidiLogger> ("traffic.log");
         manager = std::make_unique<DisplayWindowManager> (store, logger.get());
+        manager->setDeviceList (&devices);
     }
 
     void TearDown() override
@@ -97,7 +97,7 @@ TEST_F (RoutingGridTest, CellsRouteAtOnceAndMainHasNoCells)
 TEST_F (RoutingGridTest, WithoutInputsOnlyTheNewWindowButtonIsLaidOut)
 {
     DeclaredMidiDeviceList none;
-    store.setDeviceList (&none);
+    manager->setDeviceList (&none);
     manager->createWindow ("A");
     auto& grid = makePanel();
 
@@ -116,7 +116,7 @@ TEST_F (RoutingGridTest, WithoutInputsOnlyTheNewWindowButtonIsLaidOut)
             hasText = image.getPixelAt (x, y) != background;
     EXPECT_TRUE (hasText) << "the empty grid explains itself";
 
-    store.setDeviceList (&devices);
+    manager->setDeviceList (&devices);
 }
 
 TEST_F (RoutingGridTest, SlidersChangeNothingUntilApply)

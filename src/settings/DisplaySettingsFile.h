@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cascade/SavedAppearanceSettingsManager.h"
+#include "settings/SavedAppearanceSettingsManager.h"
 
 namespace Corvane
 {

@@ -1,6 +1,6 @@
 #include "TestHelpers.h"
 
-#include <cascade/SavedAppearanceSettingsManager.h>
+#include <settings/SavedAppearanceSettingsManager.h>
 
 namespace Corvane
 {

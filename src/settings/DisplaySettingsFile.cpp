@@ -1,4 +1,4 @@
-#include "cascade/DisplaySettingsFile.h"
+#include "settings/DisplaySettingsFile.h"
 
 #include "services/AppDataFolder.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -9,10 +8,6 @@
 
 namespace Corvane
 {
-class CascadeModeVisualDisplay;
-class LogModeVisualDisplay;
-class MidiDeviceList;
-
 /** Appearance and position settings of every device and display window, by name, with the
     "ALL" record whose two switches make its appearance or position apply to every name.
 
@@ -96,28 +91,6 @@ public:
     void restorePositionSettingsAfterOverride();
     void restoreDeviceSettingsAfterOverride();
 
-    void registerDisplay (CascadeModeVisualDisplay* display);
-    void unregisterDisplay (CascadeModeVisualDisplay* display);
-    void clearAllRegisteredDisplays();
-    const std::vector<CascadeModeVisualDisplay*>& getRegisteredDisplays() const noexcept { return registeredDisplays; }
-
-    void registerLogModeDisplay (LogModeVisualDisplay* display);
-    void unregisterLogModeDisplay (LogModeVisualDisplay* display);
-    void clearAllRegisteredLogModeDisplays();
-    const std::vector<LogModeVisualDisplay*>& getRegisteredLogModeDisplays() const noexcept { return registeredLogModeDisplays; }
-
-    void setAudioDeviceManager (juce::AudioDeviceManager* manager) noexcept { audioDeviceManager = manager; }
-    juce::AudioDeviceManager& getAudioDeviceManager();
-
-    /** The device list the displays and panels ask which inputs exist; null until the main
-        component sets it. */
-    void setDeviceList (MidiDeviceList* list) noexcept { deviceList = list; }
-    MidiDeviceList* getDeviceList() const noexcept { return deviceList; }
-    /** The inputs that exist: from the device list, or from the system without one. */
-    juce::Array<juce::MidiDeviceInfo> getAvailableDevices() const;
-    /** What a panel's device choice lists: "ALL", then every input's name. */
-    juce::StringArray getDeviceChoices() const;
-
     /** "MAIN", or a single capital letter A to Z. */
     static bool isWindowName (const juce::String& name) noexcept;
 
@@ -131,11 +104,7 @@ private:
     void restoreGroupAfterOverride (void (DisplaySettings::*copyGroup) (const DisplaySettings&) noexcept);
 
     std::map<juce::String, DisplaySettings> deviceSettings;
-    std::vector<CascadeModeVisualDisplay*> registeredDisplays;
     std::map<juce::String, DisplaySettings> settingsBeforeOverride;
-    std::vector<LogModeVisualDisplay*> registeredLogModeDisplays;
-    juce::AudioDeviceManager* audioDeviceManager = nullptr;
-    MidiDeviceList* deviceList = nullptr;
     juce::uint64 revision = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedAppearanceSettingsManager)

@@ -1,8 +1,4 @@
-#include "cascade/SavedAppearanceSettingsManager.h"
-
-#include "cascade/CascadeModeVisualDisplay.h"
-#include "devices/MidiDeviceList.h"
-#include "windows/LogModeVisualDisplay.h"
+#include "settings/SavedAppearanceSettingsManager.h"
 
 #include <array>
 #include <atomic>
@@ -10,18 +6,6 @@
 namespace Corvane
 {
 const juce::String SavedAppearanceSettingsManager::allName ("ALL");
-
-namespace
-{
-/** Removes the first occurrence only: a display registered twice stays registered once. */
-template <typename T>
-void eraseFirst (std::vector<T*>& list, T* item)
-{
-    const auto it = std::find (list.begin(), list.end(), item);
-    if (it != list.end())
-        list.erase (it);
-}
-} // namespace
 
 void DisplaySettings::copyAppearanceFrom (const DisplaySettings& o) noexcept
 {
@@ -305,17 +289,6 @@ void SavedAppearanceSettingsManager::restoreDeviceSettingsAfterOverride()
     sendChangeMessage();
 }
 
-void SavedAppearanceSettingsManager::registerDisplay (CascadeModeVisualDisplay* display)
-{
-    if (display != nullptr)
-        registeredDisplays.push_back (display);
-}
-
-void SavedAppearanceSettingsManager::unregisterDisplay (CascadeModeVisualDisplay* display)
-{
-    eraseFirst (registeredDisplays, display);
-}
-
 void SavedAppearanceSettingsManager::loadRecords (std::map<juce::String, DisplaySettings> records,
 std::map<juce::String, DisplaySettings> beforeOverride)
 {
@@ -329,50 +302,4 @@ std::map<juce::String, DisplaySettings> beforeOverride)
     sendChangeMessage();
 }
 
-juce::Array<juce::MidiDeviceInfo> SavedAppearanceSettingsManager::getAvailableDevices() const
-{
-    return deviceList != nullptr ? deviceList->getAvailableDevices() : juce::MidiInput::getAvailableDevices();
-}
-
-juce::StringArray SavedAppearanceSettingsManager::getDeviceChoices() const
-{
-    juce::StringArray choices (allName);
-    for (const auto& device : getAvailableDevices())
-        choices.add (device.name);
-    return choices;
-}
-
-void SavedAppearanceSettingsManager::clearAllRegisteredDisplays()
-{
-    for (auto* display : registeredDisplays)
-        display->clear();
-}
-
-void SavedAppearanceSettingsManager::registerLogModeDisplay (LogModeVisualDisplay* display)
-{
-    if (display != nullptr)
-        registeredLogModeDisplays.push_back (display);
-}
-
-void SavedAppearanceSettingsManager::unregisterLogModeDisplay (LogModeVisualDisplay* display)
-{
-    eraseFirst (registeredLogModeDisplays, display);
-}
-
-void SavedAppearanceSettingsManager::clearAllRegisteredLogModeDisplays()
-{
-    for (auto* display : registeredLogModeDisplays)
-        display->clearLogDisplay();
-}
-
-juce::AudioDeviceManager& SavedAppearanceSettingsManager::getAudioDeviceManager()
-{
-    if (audioDeviceManager != nullptr)
-        return *audioDeviceManager;
-
-    // Without the app's device manager nothing about devices can be trusted: stop the app.
-    juce::JUCEApplicationBase::quit();
-    static juce::AudioDeviceManager fallback;
-    return fallback;
-}
 } // namespace Corvane

@@ -1,0 +1,101 @@
+#include "app/MainMenuModel.h"
+
+namespace Corvane
+{
+namespace
+{
+int idOf (MenuCommand command) noexcept
+{
+    return static_cast<int> (command);
+}
+} // namespace
+
+const juce::KeyPress MainMenuModel::clearDisplayKey ('k', juce::ModifierKeys::commandModifier, 0);
+
+MainMenuModel::MainMenuModel (Owner& o)
+    : owner (o)
+{
+    appleMenuExtras.addItem (idOf (MenuCommand::settings), "Settings...");
+#if JUCE_MAC
+    juce::MenuBarModel::setMacMainMenu (this, &appleMenuExtras, {});
+#endif
+}
+
+MainMenuModel::~MainMenuModel()
+{
+#if JUCE_MAC
+    juce::MenuBarModel::setMacMainMenu (nullptr, nullptr, {});
+#endif
+}
+
+juce::StringArray MainMenuModel::getMenuBarNames()
+{
+    return { "File", "View" };
+}
+
+juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuName)
+{
+    juce::PopupMenu menu;
+
+    if (menuName == "File")
+    {
+#if ! JUCE_MAC
+        // Without a global application menu, its one extra item leads the File menu.
+        menu.addItem (idOf (MenuCommand::settings), "Settings...");
+        menu.addSeparator();
+#endif
+        menu.addItem (idOf (MenuCommand::saveFileLocation), "Save File Location...");
+        const auto captured = owner.hasCapture();
+        menu.addItem (idOf (MenuCommand::exportMidiFile), "Export MIDI File...", captured);
+        menu.addItem (idOf (MenuCommand::saveCaptureScript), "Save Capture as Script...", captured);
+        menu.addItem (idOf (MenuCommand::saveSysEx), "Save SysEx...", captured);
+        menu.addSeparator();
+        menu.addItem (idOf (MenuCommand::logDisplaySettings), "Log Display Settings...");
+        menu.addItem (idOf (MenuCommand::positionControl), "Position Control...");
+        menu.addItem (idOf (MenuCommand::performanceSettings), "Performance Settings...");
+        menu.addItem (idOf (MenuCommand::routing), "Midi Routing To Display Menu...");
+    }
+    else if (menuName == "View")
+    {
+        const auto mode = owner.getViewMode();
+        menu.addItem (idOf (MenuCommand::cascadeMode), "Cascade Mode", true, mode == ViewMode::Cascade);
+        menu.addItem (idOf (MenuCommand::logMode), "Log Mode", true, mode == ViewMode::Log);
+        menu.addSeparator();
+
+        juce::PopupMenu::Item pause ("Pause Display");
+        pause.setID (idOf (MenuCommand::pauseDisplay)).setTicked (owner.isPaused());
+        pause.shortcutKeyDescription = "Space";
+        menu.addItem (pause);
+
+        juce::PopupMenu::Item clear ("Clear Display");
+        clear.setID (idOf (MenuCommand::clearDisplay));
+        clear.shortcutKeyDescription = clearDisplayKey.getTextDescriptionWithIcons();
+        menu.addItem (clear);
+    }
+
+    return menu;
+}
+
+void MainMenuModel::menuItemSelected (int menuItemID, int)
+{
+    switch (static_cast<MenuCommand> (menuItemID))
+    {
+        case MenuCommand::settings:
+        case MenuCommand::logDisplaySettings:
+        case MenuCommand::routing:
+        case MenuCommand::saveFileLocation:
+        case MenuCommand::positionControl:
+        case MenuCommand::performanceSettings:
+        case MenuCommand::exportMidiFile:
+        case MenuCommand::saveCaptureScript:
+        case MenuCommand::saveSysEx:
+        case MenuCommand::cascadeMode:
+        case MenuCommand::logMode:
+        case MenuCommand::pauseDisplay:
+        case MenuCommand::clearDisplay:
+            owner.perform (static_cast<MenuCommand> (menuItemID));
+            break;
+        default: break; // not one of ours (a stale or made-up id)
+    }
+}
+} // namespace Corvane

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace Corvane
+{
+/** The commands of the menu bar. The numbers are the menu items' ids, which the replay tool's
+    "menu <id>" and its users' scripts rely on: keep them. */
+enum class MenuCommand
+{
+    settings = 1,
+    logDisplaySettings = 2,
+    routing = 3,
+    saveFileLocation = 4,
+    positionControl = 5,
+    performanceSettings = 6,
+    exportMidiFile = 7,
+    saveCaptureScript = 8,
+    saveSysEx = 9,
+    cascadeMode = 100,
+    logMode = 101,
+    pauseDisplay = 102,
+    clearDisplay = 103
+};
+} // namespace Corvane

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "midi/MidiEventKind.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace Corvane
+{
+/** One accepted MIDI message as every part of Corvane sees it: its bytes, the device that
+    sent it, when it arrived and what it is. Made once at intake; consumers only read it. */
+struct MidiEvent
+{
+    /** The bytes, with the input's own time stamp in seconds (what tempo and the capture use). */
+    juce::MidiMessage message;
+    /** The device's display name, the string its input hands on (shared, not copied). */
+    juce::String device;
+    /** Wall clock at arrival, milliseconds since 1970: what the files print. */
+    juce::int64 wallMillis = 0;
+    /** Steady clock at arrival, microseconds: for latency and clock jitter. */
+    juce::int64 steadyMicros = 0;
+    MidiEventKind kind = MidiEventKind::undefined;
+
+    /** An event stamped now. */
+    static MidiEvent make (const juce::MidiMessage& message, const juce::String& device);
+    static MidiEvent make (const juce::MidiMessage& message, const juce::String& device, juce::int64 wallMillis,
+    juce::int64 steadyMicros);
+
+    /** The one classifier of Corvane. */
+    static MidiEventKind classify (const juce::uint8* bytes, int size) noexcept;
+    static MidiEventKind classify (const juce::MidiMessage& message) noexcept
+    {
+        return classify (message.getRawData(), message.getRawDataSize());
+    }
+
+    /** Any thread: the steady clock, in microseconds. */
+    static juce::int64 steadyMicrosNow() noexcept;
+
+    const juce::uint8* bytes() const noexcept { return message.getRawData(); }
+    int size() const noexcept { return message.getRawDataSize(); }
+    juce::uint8 status() const noexcept { return size() > 0 ? bytes()[0] : 0; }
+    /** 1..16 for channel messages, 0 for system messages. */
+    int channel() const noexcept { return message.getChannel(); }
+    /** The first and second data bytes, 0 when the message has none. */
+    int data1() const noexcept { return size() > 1 ? bytes()[1] : 0; }
+    int data2() const noexcept { return size() > 2 ? bytes()[2] : 0; }
+    bool isNote() const noexcept
+    {
+        return kind == MidiEventKind::noteOn || kind == MidiEventKind::noteOff || kind == MidiEventKind::noteOnVelocityZero;
+    }
+};
+} // namespace Corvane
