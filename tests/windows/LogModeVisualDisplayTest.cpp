@@ -395,7 +395,12 @@ namespace Corvane
 {
 namespace
 {
-TEST (LogLineKinds, EachLineTheLogWritesHasItsKind)
+// The logger opens its file in the working directory, which the fixture makes a temporary folder.
+class LogLineKinds : public TestSupport::TempHomeTest
+{
+};
+
+TEST_F (LogLineKinds, EachLineTheLogWritesHasItsKind)
 {
     using Kind = MidiLogger::LineKind;
     const struct
