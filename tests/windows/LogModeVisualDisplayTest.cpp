@@ -496,6 +496,62 @@ TEST_F (LogModeTest, FoldingJoinsRunsOfTheSameTextAndADifferentRowEndsTheRun)
     EXPECT_TRUE (display->getShownRows()[0].endsWith (juce::String::fromUTF8 ("\xc3\x97") + "14")) << display->getShownRows()[0];
 }
 
+struct FoldCase
+{
+    juce::MidiMessage first, second;
+    std::vector<int> counts; // one per shown row
+};
+
+// The count a shown row carries ("  ×24"), or 1 when it carries none.
+std::vector<int> foldCounts (const LogModeVisualDisplay& view)
+{
+    const auto mark = juce::String::fromUTF8 ("  \xc3\x97");
+    std::vector<int> counts;
+    for (const auto& row : view.getShownRows())
+        counts.push_back (row.contains (mark) ? row.fromLastOccurrenceOf (mark, false, false).getIntValue() : 1);
+    return counts;
+}
+
+TEST_F (LogModeTest, FoldingJoinsOnlyLinesWhoseValuesMatch)
+{
+    using M = juce::MidiMessage;
+    const FoldCase cases[] = {
+        { M::controllerEvent (1, 7, 1), M::controllerEvent (1, 7, 2), { 1, 1 } },
+        { M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 64, (juce::uint8) 100), { 1, 1 } },
+        { M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 60, (juce::uint8) 90), { 1, 1 } },
+        { M::pitchWheel (1, 8000), M::pitchWheel (1, 9000), { 1, 1 } },
+        { M::programChange (1, 3), M::programChange (1, 4), { 1, 1 } },
+        { M::controllerEvent (1, 7, 1), M::controllerEvent (1, 8, 1), { 1, 1 } },
+        { M::controllerEvent (1, 7, 1), M::controllerEvent (2, 7, 1), { 1, 1 } },
+        { M::controllerEvent (1, 7, 1), M::controllerEvent (1, 7, 1), { 2 } },
+        { M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 60, (juce::uint8) 100), { 2 } },
+    };
+
+    display->getFilterBar().setState ("hide=;fold=1");
+    LogModeVisualDisplay auxiliary (store, *logger);
+    auxiliary.setIsAuxiliaryWindow (true);
+    auxiliary.addRoutedDevice ("Keys");
+    auxiliary.getFilterBar().setState ("hide=;fold=1");
+
+    for (const auto& c : cases)
+    {
+        const auto first = logger->formatLine (c.first, 0.0);
+        const auto second = logger->formatLine (c.second, 0.0);
+        SCOPED_TRACE (first + " then " + second);
+
+        // The main list reads the lines as the logger writes them, each with its own time.
+        ASSERT_TRUE (file.replaceWithText ("2026-12-13 04:40:00.001 " + first + "\n2026-12-13 04:40:00.002 " + second + "\n", false, false, "\n"));
+        display->clearLogDisplay();
+        display->loadLogContent();
+        EXPECT_EQ (foldCounts (*display), c.counts) << "main list";
+
+        auxiliary.clearShownRows();
+        auxiliary.addMessage (c.first, "Keys");
+        auxiliary.addMessage (c.second, "Keys");
+        EXPECT_EQ (foldCounts (auxiliary), c.counts) << "auxiliary list";
+    }
+}
+
 TEST (LogFilterBarState, TheChoiceRoundTripsAndIgnoresUnknownNames)
 {
     LogFilterBar bar;
