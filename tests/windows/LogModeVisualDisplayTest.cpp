@@ -560,19 +560,19 @@ TEST_F (LogModeTest, HiddenLinesThatFallOutOfTheKeptLinesAreNoLongerCounted)
         clocks << "2026-12-13 04:40:00.000 MIDI Clock - BPM: 120.0 (Channel: 0)\n";
     ASSERT_TRUE (file.replaceWithText (clocks.toString(), false, false, "\n"));
     display->loadLogContent();
-    ASSERT_EQ (display->getFilterBar().getHiddenText(), "500 hidden");
+    ASSERT_EQ (display->getFilterBar().getHiddenText(), juce::String ("500 hidden"));
 
     // Lines enough to push out all but 200 of the clock lines, then the rest.
     append (numberedLines (0, display->getMaxLines() - 200));
     display->loadLogContent();
     EXPECT_EQ (display->getHiddenCount(), 200);
-    EXPECT_EQ (display->getFilterBar().getHiddenText(), "200 hidden");
+    EXPECT_EQ (display->getFilterBar().getHiddenText(), juce::String ("200 hidden"));
 
     append (numberedLines (display->getMaxLines() - 200, 200));
     display->loadLogContent();
     ASSERT_EQ (display->getRows()[0], "line 0") << "every clock line is gone";
     EXPECT_EQ (display->getHiddenCount(), 0);
-    EXPECT_EQ (display->getFilterBar().getHiddenText(), "") << "nothing hidden";
+    EXPECT_EQ (display->getFilterBar().getHiddenText(), juce::String()) << "nothing hidden";
     EXPECT_EQ (display->getShownRows().size(), display->getMaxLines());
 
     // The auxiliary list keeps its last 1,000 messages.
@@ -582,17 +582,17 @@ TEST_F (LogModeTest, HiddenLinesThatFallOutOfTheKeptLinesAreNoLongerCounted)
     auxiliary.getFilterBar().setState ("hide=Clock;fold=0");
     for (int i = 0; i < 500; ++i)
         auxiliary.addMessage (juce::MidiMessage::midiClock(), "Keys");
-    ASSERT_EQ (auxiliary.getFilterBar().getHiddenText(), "500 hidden");
+    ASSERT_EQ (auxiliary.getFilterBar().getHiddenText(), juce::String ("500 hidden"));
 
     for (int i = 0; i < 800; ++i)
         auxiliary.addMessage (juce::MidiMessage::controllerEvent (1, 7, i % 128), "Keys");
-    EXPECT_EQ (auxiliary.getFilterBar().getHiddenText(), "200 hidden");
+    EXPECT_EQ (auxiliary.getFilterBar().getHiddenText(), juce::String ("200 hidden"));
 
     for (int i = 0; i < 200; ++i)
         auxiliary.addMessage (juce::MidiMessage::controllerEvent (1, 7, i % 128), "Keys");
     ASSERT_TRUE (auxiliary.getRows()[0].contains ("CC: 7")) << "every clock message is gone";
     EXPECT_EQ (auxiliary.getHiddenCount(), 0);
-    EXPECT_EQ (auxiliary.getFilterBar().getHiddenText(), "") << "nothing hidden";
+    EXPECT_EQ (auxiliary.getFilterBar().getHiddenText(), juce::String()) << "nothing hidden";
 }
 
 TEST (LogFilterBarState, TheChoiceRoundTripsAndIgnoresUnknownNames)
