@@ -22,6 +22,8 @@ public:
     bool showsEverything() const noexcept;
 
     void setHiddenCount (int hiddenRows);
+    /** What the bar says about hidden rows: "500 hidden", or nothing when none are. */
+    juce::String getHiddenText() const { return hiddenLabel.getText(); }
 
     /** The choice as text for the settings file ("hide=Clock,Realtime;fold=1"), and back;
         unknown names are ignored. Setting it tells onChange. */

@@ -395,7 +395,12 @@ namespace Corvane
 {
 namespace
 {
-TEST (LogLineKinds, EachLineTheLogWritesHasItsKind)
+// The logger opens its file in the working directory, which the fixture makes a temporary folder.
+class LogLineKinds : public TestSupport::TempHomeTest
+{
+};
+
+TEST_F (LogLineKinds, EachLineTheLogWritesHasItsKind)
 {
     using Kind = MidiLogger::LineKind;
     const struct
@@ -489,6 +494,105 @@ TEST_F (LogModeTest, FoldingJoinsRunsOfTheSameTextAndADifferentRowEndsTheRun)
     append (numberedLines (0, 984));
     display->loadLogContent();
     EXPECT_TRUE (display->getShownRows()[0].endsWith (juce::String::fromUTF8 ("\xc3\x97") + "14")) << display->getShownRows()[0];
+}
+
+struct FoldCase
+{
+    juce::MidiMessage first, second;
+    std::vector<int> counts; // one per shown row
+};
+
+// The count a shown row carries ("  ×24"), or 1 when it carries none.
+std::vector<int> foldCounts (const LogModeVisualDisplay& view)
+{
+    const auto mark = juce::String::fromUTF8 ("  \xc3\x97");
+    std::vector<int> counts;
+    for (const auto& row : view.getShownRows())
+        counts.push_back (row.contains (mark) ? row.fromLastOccurrenceOf (mark, false, false).getIntValue() : 1);
+    return counts;
+}
+
+TEST_F (LogModeTest, FoldingJoinsOnlyLinesWhoseValuesMatch)
+{
+    using M = juce::MidiMessage;
+    const FoldCase cases[] = {
+        { M::controllerEvent (1, 7, 1), M::controllerEvent (1, 7, 2), { 1, 1 } },
+        { M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 64, (juce::uint8) 100), { 1, 1 } },
+        { M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 60, (juce::uint8) 90), { 1, 1 } },
+        { M::pitchWheel (1, 8000), M::pitchWheel (1, 9000), { 1, 1 } },
+        { M::programChange (1, 3), M::programChange (1, 4), { 1, 1 } },
+        { M::controllerEvent (1, 7, 1), M::controllerEvent (1, 8, 1), { 1, 1 } },
+        { M::controllerEvent (1, 7, 1), M::controllerEvent (2, 7, 1), { 1, 1 } },
+        { M::controllerEvent (1, 7, 1), M::controllerEvent (1, 7, 1), { 2 } },
+        { M::noteOn (1, 60, (juce::uint8) 100), M::noteOn (1, 60, (juce::uint8) 100), { 2 } },
+    };
+
+    display->getFilterBar().setState ("hide=;fold=1");
+    LogModeVisualDisplay auxiliary (store, *logger);
+    auxiliary.setIsAuxiliaryWindow (true);
+    auxiliary.addRoutedDevice ("Keys");
+    auxiliary.getFilterBar().setState ("hide=;fold=1");
+
+    for (const auto& c : cases)
+    {
+        const auto first = logger->formatLine (c.first, 0.0);
+        const auto second = logger->formatLine (c.second, 0.0);
+        SCOPED_TRACE (first + " then " + second);
+
+        // The main list reads the lines as the logger writes them, each with its own time.
+        ASSERT_TRUE (file.replaceWithText ("2026-12-13 04:40:00.001 " + first + "\n2026-12-13 04:40:00.002 " + second + "\n", false, false, "\n"));
+        display->clearLogDisplay();
+        display->loadLogContent();
+        EXPECT_EQ (foldCounts (*display), c.counts) << "main list";
+
+        auxiliary.clearShownRows();
+        auxiliary.addMessage (c.first, "Keys");
+        auxiliary.addMessage (c.second, "Keys");
+        EXPECT_EQ (foldCounts (auxiliary), c.counts) << "auxiliary list";
+    }
+}
+
+TEST_F (LogModeTest, HiddenLinesThatFallOutOfTheKeptLinesAreNoLongerCounted)
+{
+    display->getFilterBar().setState ("hide=Clock;fold=0");
+    juce::MemoryOutputStream clocks;
+    for (int i = 0; i < 500; ++i)
+        clocks << "2026-12-13 04:40:00.000 MIDI Clock - BPM: 120.0 (Channel: 0)\n";
+    ASSERT_TRUE (file.replaceWithText (clocks.toString(), false, false, "\n"));
+    display->loadLogContent();
+    ASSERT_EQ (display->getFilterBar().getHiddenText(), juce::String ("500 hidden"));
+
+    // Lines enough to push out all but 200 of the clock lines, then the rest.
+    append (numberedLines (0, display->getMaxLines() - 200));
+    display->loadLogContent();
+    EXPECT_EQ (display->getHiddenCount(), 200);
+    EXPECT_EQ (display->getFilterBar().getHiddenText(), juce::String ("200 hidden"));
+
+    append (numberedLines (display->getMaxLines() - 200, 200));
+    display->loadLogContent();
+    ASSERT_EQ (display->getRows()[0], "line 0") << "every clock line is gone";
+    EXPECT_EQ (display->getHiddenCount(), 0);
+    EXPECT_EQ (display->getFilterBar().getHiddenText(), juce::String()) << "nothing hidden";
+    EXPECT_EQ (display->getShownRows().size(), display->getMaxLines());
+
+    // The auxiliary list keeps its last 1,000 messages.
+    LogModeVisualDisplay auxiliary (store, *logger);
+    auxiliary.setIsAuxiliaryWindow (true);
+    auxiliary.addRoutedDevice ("Keys");
+    auxiliary.getFilterBar().setState ("hide=Clock;fold=0");
+    for (int i = 0; i < 500; ++i)
+        auxiliary.addMessage (juce::MidiMessage::midiClock(), "Keys");
+    ASSERT_EQ (auxiliary.getFilterBar().getHiddenText(), juce::String ("500 hidden"));
+
+    for (int i = 0; i < 800; ++i)
+        auxiliary.addMessage (juce::MidiMessage::controllerEvent (1, 7, i % 128), "Keys");
+    EXPECT_EQ (auxiliary.getFilterBar().getHiddenText(), juce::String ("200 hidden"));
+
+    for (int i = 0; i < 200; ++i)
+        auxiliary.addMessage (juce::MidiMessage::controllerEvent (1, 7, i % 128), "Keys");
+    ASSERT_TRUE (auxiliary.getRows()[0].contains ("CC: 7")) << "every clock message is gone";
+    EXPECT_EQ (auxiliary.getHiddenCount(), 0);
+    EXPECT_EQ (auxiliary.getFilterBar().getHiddenText(), juce::String()) << "nothing hidden";
 }
 
 TEST (LogFilterBarState, TheChoiceRoundTripsAndIgnoresUnknownNames)
