@@ -8,7 +8,6 @@ namespace Corvane
 {
 namespace
 {
-const juce::Colour black { 0xff000000 };
 const juce::Colour gridLineColor { 0xff808080 };
 } // namespace
 
@@ -56,20 +55,7 @@ juce::Array<juce::MidiDeviceInfo> MidiRoutingToDisplayComponent::availableDevice
 
 juce::Colour MidiRoutingToDisplayComponent::backgroundColorFor (const juce::String& name) const
 {
-    const auto logMode = windowManager.getViewMode() == ViewMode::Log;
-
-    if (name == DisplayWindowManager::mainWindowName)
-    {
-        auto& store = windowManager.getSettingsManager();
-        if (! store.hasSettings (name))
-            return black;
-
-        const auto main = store.getRawSettings (name);
-        return logMode ? main.logBackgroundColor : main.backgroundColor;
-    }
-
-    const auto& settings = windowManager.getSettingsManager().getSettings (name);
-    return logMode ? settings.logBackgroundColor : settings.backgroundColor;
+    return windowManager.getBackgroundColor (name, windowManager.getViewMode());
 }
 
 //==============================================================================
@@ -138,14 +124,7 @@ void MidiRoutingToDisplayComponent::updateGrid()
 
     for (const auto& name : names)
     {
-        juce::Colour cascadeColor = black;
-        auto& store = windowManager.getSettingsManager();
-
-        if (name != DisplayWindowManager::mainWindowName)
-            cascadeColor = store.getSettings (name).backgroundColor;
-        else if (store.hasSettings (name))
-            cascadeColor = store.getRawSettings (name).backgroundColor;
-
+        const auto cascadeColor = windowManager.getBackgroundColor (name, ViewMode::Cascade);
         auto* colorButton = colorButtons.add (new ColorButton (name, cascadeColor));
         colorButton->onClick = [this, name]
         {
@@ -299,15 +278,8 @@ void MidiRoutingToDisplayComponent::buttonClicked (juce::Button* button)
 
     if (button == &applyButton)
     {
-        const auto on = backgroundOverrideToggle.getToggleState();
-
-        if (on && ! windowManager.backgroundColorOverrideEnabled)
-            windowManager.storeOriginalBackgroundColors();
-        else if (! on && windowManager.backgroundColorOverrideEnabled)
-            windowManager.restoreOriginalBackgroundColors();
-
-        windowManager.backgroundColorOverrideEnabled = on;
-        applyBackgroundColorOverride();
+        windowManager.setBackgroundColorOverride (backgroundOverrideToggle.getToggleState());
+        showBackgroundColors();
         return;
     }
 
@@ -372,44 +344,17 @@ void MidiRoutingToDisplayComponent::recreateWindow (const juce::String& name)
 
 void MidiRoutingToDisplayComponent::createNewWindow()
 {
-    const auto existing = windowManager.getWindowNames();
-    juce::String name ("Z");
+    // With every letter taken, "New Window" brings the last one, "Z", to the front.
+    auto name = windowManager.getNextFreeWindowName();
+    if (name.isEmpty())
+        name = "Z";
 
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-    {
-        const auto candidate = juce::String::charToString (static_cast<juce::juce_wchar> (letter));
-        if (! existing.contains (candidate))
-        {
-            name = candidate;
-            break;
-        }
-    }
-
-    auto& store = windowManager.getSettingsManager();
     const auto override = windowManager.backgroundColorOverrideEnabled;
     const auto logMode = windowManager.getViewMode() == ViewMode::Log;
 
     // A new window's settings record can change what "ALL" rules give the others; their own
     // colours are saved first and put back after.
-    std::map<juce::String, std::pair<juce::Colour, juce::Colour>> saved;
-
-    if (! override)
-    {
-        for (const auto& windowName : existing)
-        {
-            if (windowName == DisplayWindowManager::mainWindowName)
-            {
-                const auto main = store.hasSettings (windowName) ? store.getRawSettings (windowName) : DisplaySettings();
-                saved[windowName] = store.hasSettings (windowName) ? std::make_pair (main.backgroundColor, main.logBackgroundColor)
-                                                                   : std::make_pair (black, black);
-            }
-            else
-            {
-                const auto& settings = store.getSettings (windowName);
-                saved[windowName] = { settings.backgroundColor, settings.logBackgroundColor };
-            }
-        }
-    }
+    const auto saved = override ? DisplayWindowManager::BackgroundColors() : windowManager.saveBackgroundColors();
 
     windowManager.createWindow (name);
     updateGrid();
@@ -421,33 +366,15 @@ void MidiRoutingToDisplayComponent::createNewWindow()
         if (logMode)
         {
             if (auto* list = windowManager.getAuxiliaryLogModeDisplay (name))
-            {
-                const auto main = store.hasSettings (DisplayWindowManager::mainWindowName)
-                                  ? store.getRawSettings (DisplayWindowManager::mainWindowName).logBackgroundColor
-                                  : black;
-                list->setBackgroundColor (main);
-            }
+                list->setBackgroundColor (windowManager.getBackgroundColor (DisplayWindowManager::mainWindowName, ViewMode::Log));
         }
     }
     else
     {
+        windowManager.restoreBackgroundColors (saved);
+
         for (const auto& [windowName, colours] : saved)
         {
-            if (windowName == DisplayWindowManager::mainWindowName)
-            {
-                if (store.hasSettings (windowName))
-                {
-                    auto main = store.getRawSettings (windowName);
-                    main.backgroundColor = colours.first;
-                    main.logBackgroundColor = colours.second;
-                    store.addSettings (windowName, main);
-                }
-            }
-            else
-            {
-                store.setBackgroundColors (windowName, colours.first, colours.second);
-            }
-
             const auto shown = logMode ? colours.second : colours.first;
             if (auto* sliders = findSliders (windowName))
                 sliders->setColor (shown);
@@ -464,14 +391,7 @@ void MidiRoutingToDisplayComponent::createNewWindow()
 void MidiRoutingToDisplayComponent::applyBackgroundColorOverride()
 {
     windowManager.applyBackgroundColorOverride();
-
-    for (auto* sliders : rgbSliders)
-        sliders->setColor (backgroundColorFor (sliders->windowName));
-
-    for (auto* colorButton : colorButtons)
-        colorButton->setColor (backgroundColorFor (colorButton->windowName));
-
-    repaint();
+    showBackgroundColors();
 }
 
 void MidiRoutingToDisplayComponent::applyRGBSlidersToWindow (const juce::String& name)
@@ -486,33 +406,7 @@ void MidiRoutingToDisplayComponent::applyRGBSlidersToWindow (const juce::String&
     if (auto* colorButton = findColorButton (name))
         colorButton->setColor (newColor);
 
-    storeBackgroundColor (name, newColor);
-}
-
-void MidiRoutingToDisplayComponent::storeBackgroundColor (const juce::String& name, juce::Colour newColor)
-{
-    auto& store = windowManager.getSettingsManager();
-    auto cascadeBackground = black;
-    auto logBackground = juce::Colour (0xff222222);
-
-    if (store.hasSettings (name))
-    {
-        const auto own = store.getRawSettings (name);
-        cascadeBackground = own.backgroundColor;
-        logBackground = own.logBackgroundColor;
-    }
-
-    const auto logMode = windowManager.getViewMode() == ViewMode::Log;
-    (logMode ? logBackground : cascadeBackground) = newColor;
-    store.setBackgroundColors (name, cascadeBackground, logBackground);
-
-    if (! logMode)
-        return;
-
-    auto* list = name == DisplayWindowManager::mainWindowName ? windowManager.getMainLogModeDisplay()
-                                                              : windowManager.getAuxiliaryLogModeDisplay (name);
-    if (list != nullptr)
-        list->setBackgroundColor (newColor);
+    windowManager.storeBackgroundColor (name, newColor);
 }
 
 void MidiRoutingToDisplayComponent::showColorSelectorForWindow (const juce::String& name)
@@ -580,10 +474,15 @@ void MidiRoutingToDisplayComponent::changeListenerCallback (juce::ChangeBroadcas
     if (auto* sliders = findSliders (name))
         sliders->setColor (newColor);
 
-    storeBackgroundColor (name, newColor);
+    windowManager.storeBackgroundColor (name, newColor);
 }
 
 void MidiRoutingToDisplayComponent::updateForViewModeChange()
+{
+    showBackgroundColors();
+}
+
+void MidiRoutingToDisplayComponent::showBackgroundColors()
 {
     for (auto* sliders : rgbSliders)
         sliders->setColor (backgroundColorFor (sliders->windowName));

@@ -57,9 +57,9 @@ private:
     juce::Array<juce::MidiDeviceInfo> availableDevices() const;
     /** The background colour the panel shows for a window in the manager's view mode. */
     juce::Colour backgroundColorFor (const juce::String& name) const;
-    /** Stores a window's new background for the current mode, and shows it at once in a list. */
-    void storeBackgroundColor (const juce::String& name, juce::Colour newColor);
     void closeColorSelector();
+    /** Shows every window's background, as the manager's view mode has it, on its sliders and colour button. */
+    void showBackgroundColors();
 
     DisplayWindowManager& windowManager;
     juce::TextButton newWindowButton { "New Window" };
