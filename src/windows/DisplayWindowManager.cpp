@@ -155,6 +155,18 @@ juce::StringArray DisplayWindowManager::getWindowNames() const
     return names;
 }
 
+juce::String DisplayWindowManager::getNextFreeWindowName() const
+{
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+    {
+        const auto candidate = juce::String::charToString (static_cast<juce::juce_wchar> (letter));
+        if (! hasWindow (candidate))
+            return candidate;
+    }
+
+    return {};
+}
+
 ModeAdaptiveAuxiliaryWindow* DisplayWindowManager::getWindow (const juce::String& name) const
 {
     auto it = windows.find (name);
@@ -374,6 +386,17 @@ void DisplayWindowManager::applyBackgroundColorOverride()
     }
 }
 
+void DisplayWindowManager::setBackgroundColorOverride (bool enabled)
+{
+    if (enabled && ! backgroundColorOverrideEnabled)
+        storeOriginalBackgroundColors();
+    else if (! enabled && backgroundColorOverrideEnabled)
+        restoreOriginalBackgroundColors();
+
+    backgroundColorOverrideEnabled = enabled;
+    applyBackgroundColorOverride();
+}
+
 void DisplayWindowManager::storeOriginalBackgroundColors()
 {
     savedBackgroundColors.clear();
@@ -404,6 +427,76 @@ void DisplayWindowManager::restoreOriginalBackgroundColors()
     }
 
     savedBackgroundColors.clear();
+}
+
+juce::Colour DisplayWindowManager::getBackgroundColor (const juce::String& name, ViewMode mode) const
+{
+    const auto logMode = mode == ViewMode::Log;
+
+    // The main window's record is read as it is, never made; the others' follow their rules.
+    if (name == mainWindowName)
+    {
+        if (! settingsManager.hasSettings (name))
+            return opaqueBlack;
+
+        const auto main = settingsManager.getRawSettings (name);
+        return logMode ? main.logBackgroundColor : main.backgroundColor;
+    }
+
+    const auto& settings = settingsManager.getSettings (name);
+    return logMode ? settings.logBackgroundColor : settings.backgroundColor;
+}
+
+void DisplayWindowManager::storeBackgroundColor (const juce::String& name, juce::Colour newColor)
+{
+    auto cascadeBackground = opaqueBlack;
+    auto logBackground = juce::Colour (0xff222222);
+
+    if (settingsManager.hasSettings (name))
+    {
+        const auto own = settingsManager.getRawSettings (name);
+        cascadeBackground = own.backgroundColor;
+        logBackground = own.logBackgroundColor;
+    }
+
+    const auto logMode = viewMode == ViewMode::Log;
+    (logMode ? logBackground : cascadeBackground) = newColor;
+    settingsManager.setBackgroundColors (name, cascadeBackground, logBackground);
+
+    if (! logMode)
+        return;
+
+    auto* list = name == mainWindowName ? getMainLogModeDisplay() : getAuxiliaryLogModeDisplay (name);
+    if (list != nullptr)
+        list->setBackgroundColor (newColor);
+}
+
+DisplayWindowManager::BackgroundColors DisplayWindowManager::saveBackgroundColors() const
+{
+    BackgroundColors saved;
+
+    for (const auto& name : getWindowNames())
+        saved[name] = { getBackgroundColor (name, ViewMode::Cascade), getBackgroundColor (name, ViewMode::Log) };
+
+    return saved;
+}
+
+void DisplayWindowManager::restoreBackgroundColors (const BackgroundColors& saved)
+{
+    for (const auto& [name, colours] : saved)
+    {
+        if (name != mainWindowName)
+        {
+            settingsManager.setBackgroundColors (name, colours.first, colours.second);
+        }
+        else if (settingsManager.hasSettings (name))
+        {
+            auto main = settingsManager.getRawSettings (name);
+            main.backgroundColor = colours.first;
+            main.logBackgroundColor = colours.second;
+            settingsManager.addSettings (name, main);
+        }
+    }
 }
 
 //==============================================================================

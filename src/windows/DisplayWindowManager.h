@@ -36,6 +36,9 @@ public:
     void reopenWindow (const juce::String& name);
     bool hasWindow (const juce::String& name) const;
     juce::StringArray getWindowNames() const;
+    /** The first letter "A" to "Z" that names no window yet, open or closed; empty when all
+        26 are taken. */
+    juce::String getNextFreeWindowName() const;
 
     void routeDeviceToWindow (const juce::String& deviceName, const juce::String& windowName);
     void unrouteDeviceFromWindow (const juce::String& deviceName, const juce::String& windowName);
@@ -52,14 +55,29 @@ public:
     void registerWindow (juce::Component* component);
     void unregisterWindow (juce::Component* component);
 
+    /** Each window's own cascade and list backgrounds, by window name. */
+    using BackgroundColors = std::map<juce::String, std::pair<juce::Colour, juce::Colour>>;
+
     SavedAppearanceSettingsManager& getSettingsManager() noexcept { return settingsManager; }
     /** The inputs the routing grid lists; null means the system's. */
     void setDeviceList (MidiDeviceList* list) noexcept { deviceList = list; }
     MidiDeviceList* getDeviceList() const noexcept { return deviceList; }
     void applyBackgroundColorOverride();
+    /** Turns the override on (keeping every window's own backgrounds first) or off (giving
+        them back), then applies it. */
+    void setBackgroundColorOverride (bool enabled);
     DisplaySettings getSettingsDirectly (const juce::String& name) const;
     void storeOriginalBackgroundColors();
     void restoreOriginalBackgroundColors();
+
+    /** The background a window has in a view mode (black for a main window without a record). */
+    juce::Colour getBackgroundColor (const juce::String& name, ViewMode mode) const;
+    /** Stores a window's background for the current view mode, and shows it at once in a list. */
+    void storeBackgroundColor (const juce::String& name, juce::Colour newColor);
+    /** The backgrounds of every window, the main one included, as they are now. */
+    BackgroundColors saveBackgroundColors() const;
+    /** Puts saved backgrounds back; the main window's only into a record it still has. */
+    void restoreBackgroundColors (const BackgroundColors& saved);
 
     void hideAuxiliaryWindows();
     void restoreAuxiliaryWindows();
@@ -103,7 +121,7 @@ private:
     ViewMode viewMode = ViewMode::Cascade;
     std::map<juce::String, std::unique_ptr<ModeAdaptiveAuxiliaryWindow>> windows;
     std::map<juce::String, bool> windowOpenStates;
-    std::map<juce::String, std::pair<juce::Colour, juce::Colour>> savedBackgroundColors;
+    BackgroundColors savedBackgroundColors;
     std::map<juce::String, std::set<juce::String>> deviceToWindows;
     std::map<juce::String, std::set<juce::String>> windowToDevices;
     std::vector<juce::Component*> registeredComponents;

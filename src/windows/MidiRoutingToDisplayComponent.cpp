@@ -8,195 +8,8 @@ namespace Corvane
 {
 namespace
 {
-const juce::Colour black { 0xff000000 };
-const juce::Colour removeColor = juce::Colour (220, 70, 70).withAlpha (0.7f);
-const juce::Colour recreateColor = juce::Colour (70, 180, 70).withAlpha (0.7f);
 const juce::Colour gridLineColor { 0xff808080 };
-
-struct SliderStyle
-{
-    const char* suffix;
-    const char* channel;
-    juce::uint32 thumb;
-};
-
-constexpr SliderStyle sliderStyles[] = {
-    { " R", "Red", 0xffff4444 },
-    { " G", "Green", 0xff44aa44 },
-    { " B", "Blue", 0xff4488ff },
-};
-
-/** The text colour that stays readable on a button of this colour. */
-juce::Colour textColorOn (juce::Colour background)
-{
-    const auto brightness = 0.299f * background.getFloatRed() + 0.587f * background.getFloatGreen() + 0.0722f * background.getFloatBlue();
-    return brightness > 0.5f ? juce::Colour (0xff2a2a2a) : juce::Colour (0xfff4f1e8);
-}
 } // namespace
-
-//==============================================================================
-MidiRoutingToDisplayComponent::RoutingCell::RoutingCell (const juce::String& device, const juce::String& window)
-    : deviceName (device)
-    , windowName (window)
-{
-    setTitle (device + " -> " + window);
-}
-
-//==============================================================================
-MidiRoutingToDisplayComponent::RGBSliders::RGBSliders (const juce::String& name, juce::Colour c)
-    : windowName (name)
-    , color (c)
-{
-    juce::Slider* sliders[] = { &redSlider, &greenSlider, &blueSlider };
-
-    for (size_t i = 0; i < 3; ++i)
-    {
-        auto& slider = *sliders[i];
-        const auto& style = sliderStyles[i];
-        slider.setRange (0.0, 255.0, 1.0);
-        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 50, 20);
-        slider.setTextValueSuffix (style.suffix);
-        slider.setColour (juce::Slider::thumbColourId, juce::Colour (style.thumb));
-        slider.setColour (juce::Slider::trackColourId, juce::Colour (style.thumb).withAlpha (0.5f));
-        slider.setTitle (name + " " + style.channel);
-        addAndMakeVisible (slider);
-    }
-
-    applyButton.setTitle (name + " Apply");
-    addAndMakeVisible (applyButton);
-    setColor (c);
-}
-
-void MidiRoutingToDisplayComponent::RGBSliders::paint (juce::Graphics& g)
-{
-    const auto outline = getLookAndFeel().findColour (juce::Label::textColourId);
-
-    for (int i = 0; i < 3; ++i)
-    {
-        const juce::Rectangle<float> swatch (2.0f, 4.0f + 25.0f * static_cast<float> (i), 12.0f, 12.0f);
-        g.setColour (juce::Colour (sliderStyles[i].thumb));
-        g.fillRect (swatch);
-        g.setColour (outline);
-        g.drawRect (swatch, 1.0f);
-    }
-}
-
-void MidiRoutingToDisplayComponent::RGBSliders::resized()
-{
-    const auto w = getWidth();
-    redSlider.setBounds (18, 0, w - 18, 20);
-    greenSlider.setBounds (18, 25, w - 18, 20);
-    blueSlider.setBounds (18, 50, w - 18, 20);
-    applyButton.setBounds (0, getHeight() - 25, w, 25);
-}
-
-void MidiRoutingToDisplayComponent::RGBSliders::setColor (juce::Colour newColor)
-{
-    color = newColor;
-    redSlider.setValue (newColor.getRed(), juce::dontSendNotification);
-    greenSlider.setValue (newColor.getGreen(), juce::dontSendNotification);
-    blueSlider.setValue (newColor.getBlue(), juce::dontSendNotification);
-}
-
-juce::Colour MidiRoutingToDisplayComponent::RGBSliders::getSliderColor() const
-{
-    const auto component = [] (const juce::Slider& s)
-    {
-        return static_cast<juce::uint8> (juce::jlimit (0, 255, juce::roundToInt (s.getValue())));
-    };
-    return juce::Colour (component (redSlider), component (greenSlider), component (blueSlider));
-}
-
-//==============================================================================
-MidiRoutingToDisplayComponent::ColorButton::ColorButton (const juce::String& name, juce::Colour c)
-    : windowName (name)
-{
-    button.setTitle (name + " Color");
-    button.onClick = [this]
-    {
-        if (onClick)
-            onClick();
-    };
-    addAndMakeVisible (button);
-    setColor (c);
-}
-
-void MidiRoutingToDisplayComponent::ColorButton::resized()
-{
-    button.setBounds (getLocalBounds());
-}
-
-void MidiRoutingToDisplayComponent::ColorButton::setColor (juce::Colour newColor)
-{
-    color = newColor;
-    button.setColour (juce::TextButton::buttonColourId, newColor);
-    button.setColour (juce::TextButton::textColourOffId, textColorOn (newColor));
-}
-
-//==============================================================================
-MidiRoutingToDisplayComponent::WindowRemoveButton::ButtonLookAndFeel::ButtonLookAndFeel()
-    : font (FontFactory::make (12.0f))
-{
-}
-
-juce::Font MidiRoutingToDisplayComponent::WindowRemoveButton::ButtonLookAndFeel::getTextButtonFont (juce::TextButton&, int)
-{
-    return font;
-}
-
-MidiRoutingToDisplayComponent::WindowRemoveButton::WindowRemoveButton (const juce::String& name, bool open)
-    : windowName (name)
-    , windowOpen (open)
-{
-    setButtonText (open ? "Remove" : "Recreate");
-    setName (name + " Remove");
-    buttonLookAndFeel.setButtonFont (FontFactory::make (12.0f, juce::Font::bold));
-    setLookAndFeel (&buttonLookAndFeel);
-    updateButtonColors();
-}
-
-MidiRoutingToDisplayComponent::WindowRemoveButton::~WindowRemoveButton()
-{
-    stopTimer();
-    setLookAndFeel (nullptr);
-}
-
-void MidiRoutingToDisplayComponent::WindowRemoveButton::updateButtonColors()
-{
-    setColour (juce::TextButton::buttonColourId, windowOpen ? removeColor : recreateColor);
-    setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff4f1e8));
-}
-
-void MidiRoutingToDisplayComponent::WindowRemoveButton::toggleStateWithAnimation()
-{
-    windowOpen = ! windowOpen;
-    setButtonText (windowOpen ? "Remove" : "Recreate");
-
-    startColor = findColour (juce::TextButton::buttonColourId);
-    targetColor = windowOpen ? removeColor : recreateColor;
-    progress = 0.0f;
-    startTimerHz (60);
-
-    setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-}
-
-void MidiRoutingToDisplayComponent::WindowRemoveButton::timerCallback()
-{
-    progress += 0.1f;
-
-    // Ten ticks; the float sum of 0.1 lands just under 1 at the tenth.
-    if (progress < 0.999f)
-    {
-        setColour (juce::TextButton::buttonColourId, startColor.interpolatedWith (targetColor, progress));
-    }
-    else
-    {
-        setColour (juce::TextButton::buttonColourId, targetColor);
-        stopTimer();
-    }
-
-    repaint();
-}
 
 //==============================================================================
 MidiRoutingToDisplayComponent::MidiRoutingToDisplayComponent (DisplayWindowManager& manager)
@@ -242,20 +55,7 @@ juce::Array<juce::MidiDeviceInfo> MidiRoutingToDisplayComponent::availableDevice
 
 juce::Colour MidiRoutingToDisplayComponent::backgroundColorFor (const juce::String& name) const
 {
-    const auto logMode = windowManager.getViewMode() == ViewMode::Log;
-
-    if (name == DisplayWindowManager::mainWindowName)
-    {
-        auto& store = windowManager.getSettingsManager();
-        if (! store.hasSettings (name))
-            return black;
-
-        const auto main = store.getRawSettings (name);
-        return logMode ? main.logBackgroundColor : main.backgroundColor;
-    }
-
-    const auto& settings = windowManager.getSettingsManager().getSettings (name);
-    return logMode ? settings.logBackgroundColor : settings.backgroundColor;
+    return windowManager.getBackgroundColor (name, windowManager.getViewMode());
 }
 
 //==============================================================================
@@ -324,14 +124,7 @@ void MidiRoutingToDisplayComponent::updateGrid()
 
     for (const auto& name : names)
     {
-        juce::Colour cascadeColor = black;
-        auto& store = windowManager.getSettingsManager();
-
-        if (name != DisplayWindowManager::mainWindowName)
-            cascadeColor = store.getSettings (name).backgroundColor;
-        else if (store.hasSettings (name))
-            cascadeColor = store.getRawSettings (name).backgroundColor;
-
+        const auto cascadeColor = windowManager.getBackgroundColor (name, ViewMode::Cascade);
         auto* colorButton = colorButtons.add (new ColorButton (name, cascadeColor));
         colorButton->onClick = [this, name]
         {
@@ -485,15 +278,8 @@ void MidiRoutingToDisplayComponent::buttonClicked (juce::Button* button)
 
     if (button == &applyButton)
     {
-        const auto on = backgroundOverrideToggle.getToggleState();
-
-        if (on && ! windowManager.backgroundColorOverrideEnabled)
-            windowManager.storeOriginalBackgroundColors();
-        else if (! on && windowManager.backgroundColorOverrideEnabled)
-            windowManager.restoreOriginalBackgroundColors();
-
-        windowManager.backgroundColorOverrideEnabled = on;
-        applyBackgroundColorOverride();
+        windowManager.setBackgroundColorOverride (backgroundOverrideToggle.getToggleState());
+        showBackgroundColors();
         return;
     }
 
@@ -558,44 +344,17 @@ void MidiRoutingToDisplayComponent::recreateWindow (const juce::String& name)
 
 void MidiRoutingToDisplayComponent::createNewWindow()
 {
-    const auto existing = windowManager.getWindowNames();
-    juce::String name ("Z");
+    // With every letter taken, "New Window" brings the last one, "Z", to the front.
+    auto name = windowManager.getNextFreeWindowName();
+    if (name.isEmpty())
+        name = "Z";
 
-    for (char letter = 'A'; letter <= 'Z'; ++letter)
-    {
-        const auto candidate = juce::String::charToString (static_cast<juce::juce_wchar> (letter));
-        if (! existing.contains (candidate))
-        {
-            name = candidate;
-            break;
-        }
-    }
-
-    auto& store = windowManager.getSettingsManager();
     const auto override = windowManager.backgroundColorOverrideEnabled;
     const auto logMode = windowManager.getViewMode() == ViewMode::Log;
 
     // A new window's settings record can change what "ALL" rules give the others; their own
     // colours are saved first and put back after.
-    std::map<juce::String, std::pair<juce::Colour, juce::Colour>> saved;
-
-    if (! override)
-    {
-        for (const auto& windowName : existing)
-        {
-            if (windowName == DisplayWindowManager::mainWindowName)
-            {
-                const auto main = store.hasSettings (windowName) ? store.getRawSettings (windowName) : DisplaySettings();
-                saved[windowName] = store.hasSettings (windowName) ? std::make_pair (main.backgroundColor, main.logBackgroundColor)
-                                                                   : std::make_pair (black, black);
-            }
-            else
-            {
-                const auto& settings = store.getSettings (windowName);
-                saved[windowName] = { settings.backgroundColor, settings.logBackgroundColor };
-            }
-        }
-    }
+    const auto saved = override ? DisplayWindowManager::BackgroundColors() : windowManager.saveBackgroundColors();
 
     windowManager.createWindow (name);
     updateGrid();
@@ -607,33 +366,15 @@ void MidiRoutingToDisplayComponent::createNewWindow()
         if (logMode)
         {
             if (auto* list = windowManager.getAuxiliaryLogModeDisplay (name))
-            {
-                const auto main = store.hasSettings (DisplayWindowManager::mainWindowName)
-                                  ? store.getRawSettings (DisplayWindowManager::mainWindowName).logBackgroundColor
-                                  : black;
-                list->setBackgroundColor (main);
-            }
+                list->setBackgroundColor (windowManager.getBackgroundColor (DisplayWindowManager::mainWindowName, ViewMode::Log));
         }
     }
     else
     {
+        windowManager.restoreBackgroundColors (saved);
+
         for (const auto& [windowName, colours] : saved)
         {
-            if (windowName == DisplayWindowManager::mainWindowName)
-            {
-                if (store.hasSettings (windowName))
-                {
-                    auto main = store.getRawSettings (windowName);
-                    main.backgroundColor = colours.first;
-                    main.logBackgroundColor = colours.second;
-                    store.addSettings (windowName, main);
-                }
-            }
-            else
-            {
-                store.setBackgroundColors (windowName, colours.first, colours.second);
-            }
-
             const auto shown = logMode ? colours.second : colours.first;
             if (auto* sliders = findSliders (windowName))
                 sliders->setColor (shown);
@@ -650,14 +391,7 @@ void MidiRoutingToDisplayComponent::createNewWindow()
 void MidiRoutingToDisplayComponent::applyBackgroundColorOverride()
 {
     windowManager.applyBackgroundColorOverride();
-
-    for (auto* sliders : rgbSliders)
-        sliders->setColor (backgroundColorFor (sliders->windowName));
-
-    for (auto* colorButton : colorButtons)
-        colorButton->setColor (backgroundColorFor (colorButton->windowName));
-
-    repaint();
+    showBackgroundColors();
 }
 
 void MidiRoutingToDisplayComponent::applyRGBSlidersToWindow (const juce::String& name)
@@ -672,33 +406,7 @@ void MidiRoutingToDisplayComponent::applyRGBSlidersToWindow (const juce::String&
     if (auto* colorButton = findColorButton (name))
         colorButton->setColor (newColor);
 
-    storeBackgroundColor (name, newColor);
-}
-
-void MidiRoutingToDisplayComponent::storeBackgroundColor (const juce::String& name, juce::Colour newColor)
-{
-    auto& store = windowManager.getSettingsManager();
-    auto cascadeBackground = black;
-    auto logBackground = juce::Colour (0xff222222);
-
-    if (store.hasSettings (name))
-    {
-        const auto own = store.getRawSettings (name);
-        cascadeBackground = own.backgroundColor;
-        logBackground = own.logBackgroundColor;
-    }
-
-    const auto logMode = windowManager.getViewMode() == ViewMode::Log;
-    (logMode ? logBackground : cascadeBackground) = newColor;
-    store.setBackgroundColors (name, cascadeBackground, logBackground);
-
-    if (! logMode)
-        return;
-
-    auto* list = name == DisplayWindowManager::mainWindowName ? windowManager.getMainLogModeDisplay()
-                                                              : windowManager.getAuxiliaryLogModeDisplay (name);
-    if (list != nullptr)
-        list->setBackgroundColor (newColor);
+    windowManager.storeBackgroundColor (name, newColor);
 }
 
 void MidiRoutingToDisplayComponent::showColorSelectorForWindow (const juce::String& name)
@@ -766,10 +474,15 @@ void MidiRoutingToDisplayComponent::changeListenerCallback (juce::ChangeBroadcas
     if (auto* sliders = findSliders (name))
         sliders->setColor (newColor);
 
-    storeBackgroundColor (name, newColor);
+    windowManager.storeBackgroundColor (name, newColor);
 }
 
 void MidiRoutingToDisplayComponent::updateForViewModeChange()
+{
+    showBackgroundColors();
+}
+
+void MidiRoutingToDisplayComponent::showBackgroundColors()
 {
     for (auto* sliders : rgbSliders)
         sliders->setColor (backgroundColorFor (sliders->windowName));

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "windows/ColorButton.h"
 #include "windows/DisplayWindowManager.h"
+#include "windows/RGBSliders.h"
+#include "windows/RoutingCell.h"
+#include "windows/WindowRemoveButton.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -16,84 +20,11 @@ class MidiRoutingToDisplayComponent final : public juce::Component
     , public juce::ChangeListener
 {
 public:
-    /** One routing: its toggle state is whether the device goes to the window. */
-    class RoutingCell final : public juce::ToggleButton
-    {
-    public:
-        RoutingCell (const juce::String& deviceName, const juce::String& windowName);
-        const juce::String deviceName;
-        const juce::String windowName;
-    };
-
-    /** Three sliders and an "Apply" button that set one window's background colour. */
-    class RGBSliders final : public juce::Component
-    {
-    public:
-        RGBSliders (const juce::String& windowName, juce::Colour color);
-
-        void paint (juce::Graphics& g) override;
-        void resized() override;
-        /** Shows a colour on the sliders without telling their listeners. */
-        void setColor (juce::Colour newColor);
-        juce::Colour getSliderColor() const;
-
-        const juce::String windowName;
-        juce::Colour color;
-        juce::Slider redSlider, greenSlider, blueSlider;
-        juce::TextButton applyButton { "Apply" };
-    };
-
-    /** A window's colour as a button that opens the colour selector. */
-    class ColorButton final : public juce::Component
-    {
-    public:
-        ColorButton (const juce::String& windowName, juce::Colour color);
-
-        void resized() override;
-        void setColor (juce::Colour newColor);
-
-        const juce::String windowName;
-        juce::Colour color;
-        juce::TextButton button { "RGB" };
-        std::function<void()> onClick;
-    };
-
-    /** Closes or reopens one auxiliary window; its colour glides between the two states. */
-    class WindowRemoveButton final : public juce::TextButton
-        , private juce::Timer
-    {
-    public:
-        class ButtonLookAndFeel final : public juce::LookAndFeel_V4
-        {
-        public:
-            ButtonLookAndFeel();
-            juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
-            void setButtonFont (const juce::Font& newFont) { font = newFont; }
-
-        private:
-            juce::Font font;
-        };
-
-        WindowRemoveButton (const juce::String& windowName, bool windowOpen);
-        ~WindowRemoveButton() override;
-
-        void toggleStateWithAnimation();
-        bool isWindowOpen() const noexcept { return windowOpen; }
-        bool isAnimating() const noexcept { return isTimerRunning(); }
-
-        const juce::String windowName;
-
-    private:
-        void updateButtonColors();
-        void timerCallback() override;
-
-        ButtonLookAndFeel buttonLookAndFeel;
-        bool windowOpen;
-
-        // The colour animation: ten ticks at 60 Hz from the colour the button had.
-        juce::Colour startColor, targetColor;
-        float progress = 0.0f;
-    };
+    // The grid's widgets, by the names the panel has always given them.
+    using RoutingCell = Corvane::RoutingCell;
+    using RGBSliders = Corvane::RGBSliders;
+    using ColorButton = Corvane::ColorButton;
+    using WindowRemoveButton = Corvane::WindowRemoveButton;
 
     explicit MidiRoutingToDisplayComponent (DisplayWindowManager& windowManager);
     ~MidiRoutingToDisplayComponent() override;
@@ -126,9 +57,9 @@ private:
     juce::Array<juce::MidiDeviceInfo> availableDevices() const;
     /** The background colour the panel shows for a window in the manager's view mode. */
     juce::Colour backgroundColorFor (const juce::String& name) const;
-    /** Stores a window's new background for the current mode, and shows it at once in a list. */
-    void storeBackgroundColor (const juce::String& name, juce::Colour newColor);
     void closeColorSelector();
+    /** Shows every window's background, as the manager's view mode has it, on its sliders and colour button. */
+    void showBackgroundColors();
 
     DisplayWindowManager& windowManager;
     juce::TextButton newWindowButton { "New Window" };

@@ -12,12 +12,18 @@ namespace
 class DisplayWindowLayoutTest : public TestSupport::TempHomeTest
 {
 protected:
-    void start()
+    /** A start as the application makes it; the layout is restored before this returns. */
+    void construct()
     {
         auto devices = std::make_unique<DeclaredMidiDeviceList>();
         devices->declareDevice ("Keys", "k1", true);
         devices->declareDevice ("Pads", "p1", true);
         component = std::make_unique<MainComponent> (std::move (devices));
+    }
+
+    void start()
+    {
+        construct();
         TestSupport::drainMessageLoop();
     }
 
@@ -56,6 +62,58 @@ TEST_F (DisplayWindowLayoutTest, WindowsRoutesPlacesAndTheViewComeBackAtTheNextS
     component->setViewMode (ViewMode::Cascade);
     EXPECT_TRUE (windows().getWindow ("A")->isVisible());
     EXPECT_FALSE (windows().getWindow ("B")->isVisible());
+}
+
+TEST_F (DisplayWindowLayoutTest, EachWindowComesBackAtItsPlace)
+{
+    const auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (primary == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    const juce::Rectangle<int> offScreen (-6000, -6000, 500, 400);
+
+    struct PlaceCase
+    {
+        const char* name;
+        juce::Rectangle<int> saved;
+        bool open;
+        juce::Rectangle<int> restored;
+    };
+    const PlaceCase cases[] = {
+        { "A", { 40, 250, 500, 400 }, true, { 40, 250, 500, 400 } },
+        { "B", { 300, 120, 640, 480 }, false, { 300, 120, 640, 480 } },
+        { "C", { 700, 10, 450, 300 }, true, { 700, 10, 450, 300 } },
+        // Off every screen (a monitor unplugged since): centred on the main one, size kept.
+        { "D", offScreen, true, offScreen.withCentre (primary->userArea.getCentre()) },
+    };
+
+    // No message-loop turn between placing and saving, nor between restoring and checking: a
+    // window manager may still move a frame, but the places compared are the ones Corvane set.
+    start();
+    for (const auto& c : cases)
+    {
+        windows().createWindow (c.name);
+        windows().getWindow (c.name)->setBounds (c.saved);
+        if (! c.open)
+            windows().closeWindow (c.name);
+    }
+    component.reset();
+
+    const auto layout = DisplayWindowLayoutFile (DisplayWindowLayoutFile::defaultFile()).load();
+    ASSERT_EQ (layout.windows.size(), std::size (cases));
+
+    construct();
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (layout.windows[i].name, c.name);
+        EXPECT_EQ (layout.windows[i].bounds.toString(), c.restored.toString()) << "as read back from the file";
+        ASSERT_NE (windows().getWindow (c.name), nullptr);
+        EXPECT_EQ (windows().getWindow (c.name)->getBounds().toString(), c.restored.toString()) << "as the next start places it";
+        EXPECT_EQ (windows().isWindowOpen (c.name), c.open);
+    }
+    TestSupport::drainMessageLoop();
 }
 
 TEST_F (DisplayWindowLayoutTest, BadFilesAndEntriesStartEmpty)

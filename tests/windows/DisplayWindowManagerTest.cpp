@@ -55,6 +55,36 @@ TEST_F (DisplayWindowManagerTest, MainAlwaysExistsAndWindowsAreListedInNameOrder
     EXPECT_TRUE (manager->getWindow ("A")->isVisible());
 }
 
+TEST_F (DisplayWindowManagerTest, NextFreeWindowNameIsTheFirstLetterNoWindowHas)
+{
+    struct LetterCase
+    {
+        const char* made;
+        const char* closed;
+        const char* next;
+    };
+    const LetterCase cases[] = {
+        { "", "", "A" },
+        { "AC", "", "B" },
+        { "CBA", "", "D" },
+        { "AB", "A", "C" }, // a closed window keeps its letter
+        { "ABCDEFGHIJKLMNOPQRSTUVWXY", "", "Z" },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.made);
+        DisplayWindowManager fresh (store, logger.get());
+        for (const auto* letter = c.made; *letter != 0; ++letter)
+            fresh.createWindow (juce::String::charToString (static_cast<juce::juce_wchar> (*letter)));
+        for (const auto* letter = c.closed; *letter != 0; ++letter)
+            fresh.closeWindow (juce::String::charToString (static_cast<juce::juce_wchar> (*letter)));
+
+        EXPECT_EQ (fresh.getNextFreeWindowName(), juce::String (c.next));
+    }
+}
+
 TEST_F (DisplayWindowManagerTest, CloseHidesAndReopenShowsTheSameWindow)
 {
     manager->createWindow ("A");
@@ -254,6 +284,34 @@ TEST_F (DisplayWindowManagerTest, BackgroundOverrideCopiesMainAndRestoreGivesBac
     EXPECT_EQ (store.getRawSettings ("A").logBackgroundColor, juce::Colours::darkred);
     EXPECT_EQ (store.getRawSettings ("B").backgroundColor, juce::Colour (0xff000000)) << "a window without its own record comes back black";
     EXPECT_EQ (store.getRawSettings ("B").logBackgroundColor, juce::Colour (0xff000000));
+}
+
+TEST_F (DisplayWindowManagerTest, SavedBackgroundsComeBackAfterAChange)
+{
+    manager->createWindow ("A");
+    manager->createWindow ("B");
+    store.setBackgroundColors ("A", juce::Colours::red, juce::Colours::darkred);
+
+    const auto saved = manager->saveBackgroundColors();
+    EXPECT_EQ (saved.size(), 3u) << "the main window and both display windows";
+    EXPECT_EQ (saved.at ("MAIN"), std::make_pair (juce::Colour (0xff000000), juce::Colour (0xff000000))) << "a main window without a record is black";
+    EXPECT_EQ (saved.at ("A"), std::make_pair (juce::Colour (juce::Colours::red), juce::Colour (juce::Colours::darkred)));
+
+    store.setBackgroundColors ("A", juce::Colours::green, juce::Colours::darkgreen);
+    store.setBackgroundColors ("B", juce::Colours::yellow, juce::Colours::orange);
+    manager->restoreBackgroundColors (saved);
+
+    EXPECT_EQ (store.getRawSettings ("A").backgroundColor, juce::Colours::red);
+    EXPECT_EQ (store.getRawSettings ("A").logBackgroundColor, juce::Colours::darkred);
+    EXPECT_EQ (store.getRawSettings ("B").backgroundColor, saved.at ("B").first);
+    EXPECT_EQ (store.getRawSettings ("B").logBackgroundColor, saved.at ("B").second);
+    EXPECT_FALSE (store.hasSettings ("MAIN")) << "the main window's record is put back, never made";
+
+    // A record the main window has gets its colours back.
+    store.setBackgroundColors ("MAIN", juce::Colours::blue, juce::Colours::navy);
+    manager->restoreBackgroundColors (saved);
+    EXPECT_EQ (store.getRawSettings ("MAIN").backgroundColor, juce::Colour (0xff000000));
+    EXPECT_EQ (store.getRawSettings ("MAIN").logBackgroundColor, juce::Colour (0xff000000));
 }
 
 //==============================================================================
