@@ -146,13 +146,15 @@ BENCHMARK (BM_Baseline_BareDrawTextLoopNearTheView)->Arg (200)->Arg (1000)->Unit
 void BM_CascadeAddMessageWith200Live (benchmark::State& state)
 {
     CascadeFixture f (200);
-    int i = 0;
 
+    // The events as the intake makes them, once for every consumer: the display only reads them.
+    std::vector<MidiEvent> events;
+    for (int i = 0; i < 60 * numDevices; ++i)
+        events.push_back (MidiEvent::make (juce::MidiMessage::noteOn (1, 36 + i % 60, static_cast<juce::uint8> (100)), CascadeFixture::deviceName (i % numDevices)));
+
+    size_t i = 0;
     for (auto _ : state)
-    {
-        f.display.addMessage (juce::MidiMessage::noteOn (1, 36 + i % 60, static_cast<juce::uint8> (100)), CascadeFixture::deviceName (i % numDevices));
-        ++i;
-    }
+        f.display.addMessage (events[i++ % events.size()]);
 }
 BENCHMARK (BM_CascadeAddMessageWith200Live);
 
@@ -163,12 +165,15 @@ void BM_CascadeBurstOf100kAndOneFrame (benchmark::State& state)
     CascadeFixture f (0);
     juce::Graphics g (f.image);
     const auto name = CascadeFixture::deviceName (0);
+    std::vector<MidiEvent> events;
+    for (int i = 0; i < 128; ++i)
+        events.push_back (MidiEvent::make (juce::MidiMessage::noteOn (1, i, static_cast<juce::uint8> (100)), name));
 
     for (auto _ : state)
     {
         f.display.clear();
         for (int i = 0; i < burstSize; ++i)
-            f.display.addMessage (juce::MidiMessage::noteOn (1, i % 128, static_cast<juce::uint8> (100)), name);
+            f.display.addMessage (events[static_cast<size_t> (i % 128)]);
 
         f.display.update();
         f.display.paint (g);

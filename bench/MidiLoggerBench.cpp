@@ -46,22 +46,37 @@ void BM_Baseline_SnprintfNoteOnLine (benchmark::State& state)
 }
 BENCHMARK (BM_Baseline_SnprintfNoteOnLine);
 
+// The events as the intake makes them, once for every consumer: the logger only reads them.
+const std::vector<Corvane::MidiEvent>& noteOnEvents()
+{
+    static const auto events = []
+    {
+        std::vector<Corvane::MidiEvent> made;
+        for (int i = 0; i < 1024; ++i)
+            made.push_back (Corvane::MidiEvent::make (noteOn (i), "USB Keyboard 1"));
+        return made;
+    }();
+    return events;
+}
+
 void BM_FormatLine_NoteOn (benchmark::State& state)
 {
     MidiLogger logger (benchFolder().getChildFile ("format.log").getFullPathName());
-    int i = 0;
+    const auto& events = noteOnEvents();
+    size_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize (logger.formatLine (noteOn (i++), 0.0));
+        benchmark::DoNotOptimize (logger.formatLine (events[i++ & 1023]));
 }
 BENCHMARK (BM_FormatLine_NoteOn);
 
 void BM_LogMessage_NoteOn (benchmark::State& state)
 {
     MidiLogger logger (benchFolder().getChildFile ("log.log").getFullPathName());
+    const auto& events = noteOnEvents();
     int i = 0;
     for (auto _ : state)
     {
-        logger.logMessage (noteOn (i++), 0.0);
+        logger.logMessage (events[static_cast<size_t> (i++ & 1023)]);
 
         // Keep the queue from growing without end, as the once-a-second writer would.
         if ((i & 0xFFFF) == 0)
