@@ -20,8 +20,9 @@ MessageCategory categoryOf (const MidiEvent& event) noexcept
 /** Anchor, flow and font size of one device, looked up once per run of entries of that device. */
 struct GeometryCache
 {
-    explicit GeometryCache (const SavedAppearanceSettingsManager& m)
-        : manager (m)
+    explicit GeometryCache (const CascadeModeVisualDisplay& d)
+        : display (d)
+        , allPositions (d.getSettingsManager().getSettings (SavedAppearanceSettingsManager::allName).overrideAllPosition)
     {}
 
     void lookUp (const CascadeModeVisualDisplay::LogEntry& entry)
@@ -29,19 +30,32 @@ struct GeometryCache
         if (entry.deviceId == deviceId && deviceId >= 0)
             return;
 
-        const auto& s = manager.getSettings (entry.sourceDevice);
-        anchorX = s.anchorX;
-        anchorY = s.anchorY;
+        const auto& s = display.getSettingsManager().getSettings (entry.sourceDevice);
+        const auto anchor = display.anchorOf (entry.deviceId, s, allPositions);
+        anchorX = anchor.x;
+        anchorY = anchor.y;
         flowX = s.flowX;
         flowY = s.flowY;
         fontSize = s.fontSize;
         deviceId = entry.deviceId;
     }
 
-    const SavedAppearanceSettingsManager& manager;
+    const CascadeModeVisualDisplay& display;
+    const bool allPositions;
     int deviceId = -1;
     float anchorX = 0, anchorY = 0, flowX = 0, flowY = 0, fontSize = 12.0f;
 };
+
+/** The places a device without a position of its own takes, in order: three columns across
+    the bottom, then three across the middle, then the same again a little higher. */
+juce::Point<float> automaticPlace (int index) noexcept
+{
+    const auto column = index % 3;
+    const auto row = (index / 3) % 2;
+    const auto round = index / 6;
+    const DisplaySettings defaults;
+    return { defaults.anchorX + static_cast<float> (column) / 3.0f, defaults.anchorY - static_cast<float> (row) * 0.5f - static_cast<float> (round) * 0.06f };
+}
 } // namespace
 
 std::vector<CascadeModeVisualDisplay*>& CascadeModeVisualDisplay::liveDisplays()
@@ -313,7 +327,53 @@ int CascadeModeVisualDisplay::deviceIdFor (const juce::String& deviceName)
             return static_cast<int> (i);
 
     deviceNames.push_back (deviceName);
+    automaticAnchors.push_back (chooseFreeAnchor (deviceName));
     return static_cast<int> (deviceNames.size() - 1);
+}
+
+std::optional<juce::Point<float>> CascadeModeVisualDisplay::chooseFreeAnchor (const juce::String& deviceName) const
+{
+    // A device placed by the user keeps its place; so does every device while "ALL" places them.
+    if (settingsManager.getSettings (SavedAppearanceSettingsManager::allName).overrideAllPosition)
+        return std::nullopt;
+
+    if (settingsManager.getSettings (deviceName).positionDiffers (DisplaySettings()))
+        return std::nullopt;
+
+    std::vector<juce::Point<float>> taken;
+    for (size_t i = 0; i < deviceNames.size() - 1; ++i)
+        taken.push_back (anchorOf (static_cast<int> (i), settingsManager.getSettings (deviceNames[i]), false));
+
+    for (int index = 0;; ++index)
+    {
+        const auto place = automaticPlace (index);
+        const auto isTaken = std::any_of (taken.begin(), taken.end(), [place] (juce::Point<float> other)
+        {
+            return std::abs (other.x - place.x) < 0.02f && std::abs (other.y - place.y) < 0.02f;
+        });
+
+        if (! isTaken || index >= 60)
+            return place;
+    }
+}
+
+juce::Point<float> CascadeModeVisualDisplay::anchorOf (int deviceId, const DisplaySettings& s, bool allPositions) const
+{
+    static const DisplaySettings defaults;
+    const auto index = static_cast<size_t> (deviceId);
+
+    // The next free place holds only while the device has no position of its own.
+    if (! allPositions && index < automaticAnchors.size() && automaticAnchors[index].has_value() && ! s.positionDiffers (defaults))
+        return *automaticAnchors[index];
+
+    return { s.anchorX, s.anchorY };
+}
+
+juce::Point<float> CascadeModeVisualDisplay::getAnchorFor (const juce::String& deviceName)
+{
+    const auto id = deviceIdFor (deviceName);
+    const auto allPositions = settingsManager.getSettings (SavedAppearanceSettingsManager::allName).overrideAllPosition;
+    return anchorOf (id, settingsManager.getSettings (deviceName), allPositions);
 }
 
 void CascadeModeVisualDisplay::insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices)
@@ -443,7 +503,7 @@ void CascadeModeVisualDisplay::update()
     else if (! messages.empty())
     {
         const auto k = dt * 5.0f;
-        GeometryCache geometry (settingsManager);
+        GeometryCache geometry (*this);
         bool moved = false;
 
         for (auto& entry : messages)
@@ -498,7 +558,7 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
         g.drawFittedText (emptyText, getLocalBounds().reduced (20), juce::Justification::centred, 4);
     }
 
-    GeometryCache geometry (settingsManager);
+    GeometryCache geometry (*this);
     float fontSize = -1.0f;
     float baselineToMiddle = 0.0f;
     juce::Font font;

@@ -7,6 +7,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <deque>
+#include <optional>
 
 namespace Corvane
 {
@@ -92,6 +93,11 @@ public:
     void configureRenderingOptions (int maxRender, int maxVisible, bool spatialHashing, bool culling);
     void setMaxMessages (size_t newMaximum);
     void clear();
+    /** Where a device's lines start, as fractions of the view: its own anchor, or the next
+        free place it was given when it first appeared here while it has none of its own. */
+    juce::Point<float> getAnchorFor (const juce::String& deviceName);
+    /** The same from a device's effective settings record; allPositions: "ALL" places every device. */
+    juce::Point<float> anchorOf (int deviceId, const DisplaySettings& settings, bool allPositions) const;
     /** Empties every cascade display there is (the panels' "Refresh Display"). Message thread. */
     static void clearAllDisplays();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -140,6 +146,7 @@ private:
     void insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices);
     void trimToCaps();
     int deviceIdFor (const juce::String& deviceName);
+    std::optional<juce::Point<float>> chooseFreeAnchor (const juce::String& deviceName) const;
     /** Makes the pending texts and applies the pending per-device shifts. */
     void settleEntries() const;
     void timerCallback() override;
@@ -167,6 +174,9 @@ private:
     // Every device name this display has shown, so that the per-entry work compares small
     // integers instead of strings; it only grows by one per new device.
     std::vector<juce::String> deviceNames;
+    // Where each device without a position of its own draws here: the next free place, chosen
+    // when the device first appears in this display, so that devices never print over each other.
+    std::vector<std::optional<juce::Point<float>>> automaticAnchors;
     std::vector<size_t> stackCounts;
 
     // A new line pushes its device's older lines by one line. Instead of moving each of them

@@ -35,6 +35,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     /** What the list says while it has no rows: what it waits for and where to act. */
     void setEmptyText (const juce::String& text);
+    const juce::String& getEmptyText() const noexcept { return emptyText; }
     void resized() override;
 
     int getNumRows() override;

@@ -17,10 +17,7 @@ const juce::String& name, ViewMode mode)
     logDisplay->setWindowName (windowName);
     logDisplay->setIsAuxiliaryWindow (true);
 
-    const auto waiting = "Window " + windowName + " shows the MIDI of the devices routed to it.\n"
-                                                  "Route devices in File > Midi Routing To Display Menu...";
-    cascadeDisplay->setEmptyText (waiting);
-    logDisplay->setEmptyText (waiting);
+    showRoutedDevices ({});
 
     addAndMakeVisible (*cascadeDisplay);
     addAndMakeVisible (*logDisplay);
@@ -31,6 +28,20 @@ ModeAdaptiveAuxiliaryWindow::ContentComponent::~ContentComponent()
 {
     logDisplay.reset();
     cascadeDisplay.reset();
+}
+
+void ModeAdaptiveAuxiliaryWindow::ContentComponent::showRoutedDevices (const std::set<juce::String>& devices)
+{
+    // An empty window says what it waits for: the devices routed to it, or a route.
+    juce::StringArray names;
+    for (const auto& name : devices)
+        names.add (name);
+
+    const auto waiting = names.isEmpty() ? "Window " + windowName + " shows the MIDI of the devices routed to it.\n"
+                                                                    "Route devices in File > Midi Routing To Display Menu..."
+                                         : "Waiting for MIDI from " + names.joinIntoString (", ");
+    cascadeDisplay->setEmptyText (waiting);
+    logDisplay->setEmptyText (waiting);
 }
 
 void ModeAdaptiveAuxiliaryWindow::ContentComponent::resized()
@@ -161,6 +172,7 @@ void ModeAdaptiveAuxiliaryWindow::addRoutedDevice (const juce::String& deviceNam
         list->setCurrentDevice (deviceName);
 
     routedDevices.insert (deviceName);
+    content->showRoutedDevices (routedDevices);
 }
 
 void ModeAdaptiveAuxiliaryWindow::removeRoutedDevice (const juce::String& deviceName)
@@ -185,6 +197,7 @@ void ModeAdaptiveAuxiliaryWindow::removeRoutedDevice (const juce::String& device
     }
 
     routedDevices.erase (deviceName);
+    content->showRoutedDevices (routedDevices);
 }
 
 bool ModeAdaptiveAuxiliaryWindow::isDeviceRouted (const juce::String& deviceName) const

@@ -27,6 +27,8 @@ public:
         void setViewMode (ViewMode mode);
         ViewMode getViewMode() const noexcept { return viewMode; }
         void updateVisibleDisplay();
+        /** The text the empty displays show: the devices they wait for, or how to route one. */
+        void showRoutedDevices (const std::set<juce::String>& devices);
 
         void addMessage (const MidiEvent& event);
         void addMessageWithoutLogProcessing (const MidiEvent& event);

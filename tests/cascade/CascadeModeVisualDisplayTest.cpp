@@ -619,3 +619,64 @@ TEST_F (CascadePaintTest, AnInactiveDisplayDrawsNothing)
 }
 } // namespace
 } // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+TEST_F (CascadeTest, DevicesWithoutAPlaceOfTheirOwnNeverPrintOverEachOther)
+{
+    // Three new devices: the first keeps the default place, the others take the next columns.
+    const auto keys = display->getAnchorFor ("Keys");
+    const auto pads = display->getAnchorFor ("Pads");
+    const auto drums = display->getAnchorFor ("Drums");
+    const DisplaySettings defaults;
+    EXPECT_EQ (keys, juce::Point<float> (defaults.anchorX, defaults.anchorY));
+    EXPECT_NE (pads, keys);
+    EXPECT_NE (drums, keys);
+    EXPECT_NE (drums, pads);
+    EXPECT_FLOAT_EQ (pads.y, keys.y) << "the next place is across, on the same row";
+    EXPECT_GT (pads.x, keys.x + 0.2f) << "a column apart";
+
+    // A place the user gave is never moved, and a newcomer does not take it.
+    DisplaySettings placed;
+    placed.anchorX = 0.5f;
+    placed.anchorY = 0.3f;
+    store.setSettings (placed, "Synth");
+    EXPECT_EQ (display->getAnchorFor ("Synth"), juce::Point<float> (0.5f, 0.3f));
+
+    DisplaySettings atNextPlace;
+    atNextPlace.anchorX = 0.02f;
+    atNextPlace.anchorY = 0.48f; // where the next automatic place (the second row) would be
+    store.setSettings (atNextPlace, "Bass");
+    EXPECT_EQ (display->getAnchorFor ("Bass"), juce::Point<float> (0.02f, 0.48f));
+    const auto newcomer = display->getAnchorFor ("Lead");
+    for (const auto& other : { keys, pads, drums, juce::Point<float> (0.02f, 0.48f), juce::Point<float> (0.5f, 0.3f) })
+        EXPECT_GT (newcomer.getDistanceFrom (other), 0.01f);
+    EXPECT_FLOAT_EQ (newcomer.y, 0.48f) << "the second row, one place on";
+
+    // Once the user places an automatically placed device, its own place holds.
+    auto padsPlaced = store.getRawSettings ("Pads");
+    padsPlaced.anchorX = 0.25f;
+    padsPlaced.anchorY = 0.75f;
+    store.setSettings (padsPlaced, "Pads");
+    EXPECT_EQ (display->getAnchorFor ("Pads"), juce::Point<float> (0.25f, 0.75f));
+
+    // Each display window chooses for itself: a window that sees Drums first gives it the first place.
+    auto windowA = makeDisplay ("A");
+    EXPECT_EQ (windowA->getAnchorFor ("Drums"), juce::Point<float> (defaults.anchorX, defaults.anchorY));
+}
+
+TEST_F (CascadeTest, WithAllPositionsOverriddenEveryDeviceSharesTheirPlace)
+{
+    auto all = store.getRawSettings ("ALL");
+    all.overrideAllPosition = true;
+    all.anchorX = 0.4f;
+    all.anchorY = 0.6f;
+    store.setSettings (all, "ALL");
+
+    EXPECT_EQ (display->getAnchorFor ("Keys"), juce::Point<float> (0.4f, 0.6f));
+    EXPECT_EQ (display->getAnchorFor ("Pads"), juce::Point<float> (0.4f, 0.6f));
+}
+} // namespace
+} // namespace Corvane

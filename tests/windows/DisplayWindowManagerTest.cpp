@@ -377,6 +377,27 @@ TEST_F (AuxiliaryWindowTest, AMessageGoesToTheDisplayOfTheCurrentModeOnly)
     EXPECT_EQ (window.getCascadeDisplay()->getMessages().size(), 1u);
 }
 
+TEST_F (AuxiliaryWindowTest, AnEmptyWindowSaysWhichDevicesItWaitsFor)
+{
+    ModeAdaptiveAuxiliaryWindow window (store, *logger, "A", ViewMode::Cascade);
+    const auto texts = [&window]
+    {
+        return std::make_pair (window.getCascadeDisplay()->getEmptyText(), window.getLogModeDisplay()->getEmptyText());
+    };
+
+    EXPECT_TRUE (texts().first.contains ("Route devices in File > Midi Routing To Display Menu..."));
+
+    window.addRoutedDevice ("Pads");
+    window.addRoutedDevice ("Keys");
+    EXPECT_EQ (texts().first, "Waiting for MIDI from Keys, Pads");
+    EXPECT_EQ (texts().second, "Waiting for MIDI from Keys, Pads");
+
+    window.removeRoutedDevice ("Keys");
+    EXPECT_EQ (texts().first, "Waiting for MIDI from Pads");
+    window.removeRoutedDevice ("Pads");
+    EXPECT_TRUE (texts().second.contains ("Route devices"));
+}
+
 TEST_F (AuxiliaryWindowTest, TheCloseButtonOnlyHides)
 {
     ModeAdaptiveAuxiliaryWindow window (store, *logger, "A", ViewMode::Cascade);
