@@ -31,6 +31,7 @@ AppSettingsFile::Settings AppSettingsFile::load() const
     settings.enabledMidiDevices.addTokens (tree.getProperty ("enabledMidiDevices").toString(), ";", "");
     settings.customLogFilePath = tree.getProperty ("customLogFilePath").toString();
     settings.logFilters = tree.getProperty ("logFilters").toString();
+    settings.logColumns = tree.getProperty ("logColumns").toString();
     settings.theme = tree.getProperty ("theme").toString();
     settings.virtualInput = static_cast<bool> (tree.getProperty ("virtualInput", false));
     return settings;
@@ -50,6 +51,9 @@ bool AppSettingsFile::save (const Settings& settings) const
 
     if (settings.logFilters.isNotEmpty())
         tree.setProperty ("logFilters", settings.logFilters, nullptr);
+
+    if (settings.logColumns.isNotEmpty())
+        tree.setProperty ("logColumns", settings.logColumns, nullptr);
 
     file.getParentDirectory().createDirectory();
 

@@ -14,6 +14,7 @@ public:
         juce::StringArray enabledMidiDevices; // device identifiers
         juce::String customLogFilePath;
         juce::String logFilters; // empty: the list's default
+        juce::String logColumns; // empty: the list's default
         juce::String theme;
         bool virtualInput = false;
     };

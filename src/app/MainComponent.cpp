@@ -6,6 +6,7 @@
 #include "theme/ColourContrast.h"
 #include "theme/FontFactory.h"
 #include "windows/DisplayWindowLayoutFile.h"
+#include "windows/ShownRows.h"
 
 #include <iostream>
 
@@ -307,6 +308,7 @@ void MainComponent::perform (MenuCommand command)
             saveCapture ("Save Capture as Script", "Corvane capture.txt", "*.txt", &CaptureExport::writeScript);
             break;
         case MenuCommand::saveSysEx: saveCapture ("Save SysEx", "Corvane capture.syx", "*.syx", &CaptureExport::writeSysEx); break;
+        case MenuCommand::saveShownRows: saveShownRows(); break;
     }
 }
 
@@ -410,6 +412,29 @@ juce::Result (*write) (const SessionCapture&, const juce::File&))
     });
 }
 
+void MainComponent::saveShownRows()
+{
+    if (currentViewMode != ViewMode::Log)
+    {
+        statusLine.setNotice ("Save Shown Rows saves the rows of the log view: switch to View > Log Mode first");
+        return;
+    }
+
+    const auto suggestion = juce::File::getCurrentWorkingDirectory().getChildFile ("Corvane rows.txt");
+    saveDialog.choose ("Save Shown Rows", suggestion, "*.txt;*.csv", [this] (const juce::File& chosen)
+    {
+        // The rows as the list shows them now: filtered, folded and decoded.
+        const auto rows = logModeDisplay->getShownRowsCells();
+        const auto text = chosen.hasFileExtension ("csv") ? ShownRows::toCsv (rows) : ShownRows::toText (rows);
+        const auto result = CaptureExport::writeText (text, chosen);
+
+        if (result.wasOk())
+            statusLine.setNotice ("Saved " + juce::String (static_cast<int> (rows.size())) + " rows to " + chosen.getFileName());
+        else
+            reportProblem ("Corvane could not save " + chosen.getFullPathName() + ": " + result.getErrorMessage() + ".");
+    });
+}
+
 void MainComponent::chooseLogFileLocation()
 {
     saveDialog.choose ("Select Log File Location", LogLocation::suggestedFile (customLogFilePath), "*.log;*.txt",
@@ -478,6 +503,13 @@ void MainComponent::makeMainLogDisplay (MidiLogger& logger, const juce::String& 
     if (filters.isNotEmpty())
         logModeDisplay->getFilterBar().setState (filters);
 
+    logModeDisplay->getColumns().setState (savedSettings.logColumns);
+    logModeDisplay->getColumns().onChange = [target = safeThis]
+    {
+        if (auto* component = target.getComponent())
+            component->saveSettings();
+    };
+
     // The choice is kept for the next start as soon as it is made.
     logModeDisplay->onFiltersChanged = [target = safeThis]
     {
@@ -542,6 +574,11 @@ void MainComponent::saveSettings()
 
     // Written only when the list hides or folds something: the default needs no entry.
     settings.logFilters = savedSettings.logFilters != LogFilterBar::defaultState ? savedSettings.logFilters : juce::String();
+
+    // The same for the columns: written only when some are hidden.
+    if (logModeDisplay != nullptr)
+        savedSettings.logColumns = logModeDisplay->getColumns().getState();
+    settings.logColumns = savedSettings.logColumns;
 
     if (! settingsFile.save (settings))
         reportProblem ("Corvane could not save its settings to " + settingsFile.getFile().getFullPathName() + ".");

@@ -49,6 +49,7 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
         menu.addItem (idOf (MenuCommand::exportMidiFile), "Export MIDI File...", captured);
         menu.addItem (idOf (MenuCommand::saveCaptureScript), "Save Capture as Script...", captured);
         menu.addItem (idOf (MenuCommand::saveSysEx), "Save SysEx...", captured);
+        menu.addItem (idOf (MenuCommand::saveShownRows), "Save Shown Rows...", owner.getViewMode() == ViewMode::Log);
         menu.addSeparator();
         menu.addItem (idOf (MenuCommand::logDisplaySettings), "Log Display Settings...");
         menu.addItem (idOf (MenuCommand::positionControl), "Position Control...");
@@ -89,6 +90,7 @@ void MainMenuModel::menuItemSelected (int menuItemID, int)
         case MenuCommand::exportMidiFile:
         case MenuCommand::saveCaptureScript:
         case MenuCommand::saveSysEx:
+        case MenuCommand::saveShownRows:
         case MenuCommand::cascadeMode:
         case MenuCommand::logMode:
         case MenuCommand::pauseDisplay:

@@ -15,6 +15,7 @@ enum class MenuCommand
     exportMidiFile = 7,
     saveCaptureScript = 8,
     saveSysEx = 9,
+    saveShownRows = 10,
     cascadeMode = 100,
     logMode = 101,
     pauseDisplay = 102,

@@ -218,6 +218,13 @@ juce::String CascadeModeVisualDisplay::formatMidiMessage (const MidiEvent& event
         return out.toUTF8();
     }
 
+    // What the message means when the decoder knows; its own words otherwise.
+    if (event.meaning != nullptr)
+    {
+        out << event.meaning->text;
+        return out.toUTF8();
+    }
+
     char text[MidiEventText::maxLength];
     const auto length = MidiEventText::write (event, MidiEventText::Style::cascade, text, sizeof (text));
     out.write (text, static_cast<size_t> (length));

@@ -11,7 +11,7 @@ MidiEvent MidiEvent::make (const juce::MidiMessage& message, const juce::String&
 
 MidiEvent MidiEvent::make (const juce::MidiMessage& message, const juce::String& device, juce::int64 wall, juce::int64 steady)
 {
-    return { message, device, wall, steady, classify (message) };
+    return { message, device, wall, steady, classify (message), nullptr };
 }
 
 juce::int64 MidiEvent::steadyMicrosNow() noexcept

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
+
 namespace Corvane
 {
 /** One accepted MIDI message as every part of Corvane sees it: its bytes, the device that
@@ -19,6 +21,17 @@ struct MidiEvent
     /** Steady clock at arrival, microseconds: for latency and clock jitter. */
     juce::int64 steadyMicros = 0;
     MidiEventKind kind = MidiEventKind::undefined;
+
+    /** What a run of a device's messages means, given to the event that completes it. */
+    struct Meaning
+    {
+        juce::String text; // "NRPN 1/35 = 8192"
+        int channel = 0; // 1..16, 0 for system messages
+        juce::StringArray parts; // the hex bytes of each message it was made of, oldest first
+        bool replacesPrevious = false; // it completes the meaning given at an earlier part
+    };
+    /** Set once the decoder has read the event; null for a plain message. */
+    std::shared_ptr<const Meaning> meaning;
 
     /** An event stamped now. */
     static MidiEvent make (const juce::MidiMessage& message, const juce::String& device);

@@ -49,6 +49,14 @@ bool CaptureExport::belongsInMidiFile (const juce::MidiMessage& message) noexcep
     return status < 0xF8 && status != 0xF4 && status != 0xF5; // no real-time or undefined system messages
 }
 
+juce::Result CaptureExport::writeText (const juce::String& text, const juce::File& target)
+{
+    return replaceWith (target, [&text] (juce::OutputStream& out)
+    {
+        return out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    });
+}
+
 juce::Result CaptureExport::writeMidiFile (const SessionCapture& capture, const juce::File& target)
 {
     const auto& names = capture.getDeviceNames();

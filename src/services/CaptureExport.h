@@ -27,6 +27,8 @@ struct CaptureExport final
     /** Every SysEx of the capture, whole (F0 ... F7), one after the other. Fails, writing
         nothing, when the capture holds no SysEx. */
     static juce::Result writeSysEx (const SessionCapture& capture, const juce::File& target);
+    /** Any text (the shown rows of a list), written the same safe way as the capture's files. */
+    static juce::Result writeText (const juce::String& text, const juce::File& target);
 
     /** Whether a MIDI file export keeps the message. */
     static bool belongsInMidiFile (const juce::MidiMessage& message) noexcept;

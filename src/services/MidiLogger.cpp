@@ -30,8 +30,10 @@ MidiLogger::MidiLogger (const juce::String& path)
 
     if (fileOpen)
     {
-        logStream << makeBanner (juce::Time::getCurrentTime()).toStdString() << '\n';
+        const auto banner = makeBanner (juce::Time::getCurrentTime()).toStdString();
+        logStream << banner << '\n';
         logStream.flush();
+        nextLineOffset = static_cast<juce::int64> (banner.size()) + 1;
 
         if (! logStream.good())
         {
@@ -221,6 +223,15 @@ void MidiLogger::logMessage (const MidiEvent& event)
         if (event.kind == MidiEventKind::sysEx)
             recentSysEx.add (TimestampFormat::dateTimeMillis (now) + " " + line, event.bytes(), static_cast<size_t> (event.size()));
 
+        // The writer puts each line down whole, in order: "<date> <time> <text>\n".
+        if (nextLineOffset >= 0)
+        {
+            lineDetails.push_back ({ nextLineOffset, event });
+            if (lineDetails.size() > maxLineDetails)
+                lineDetails.pop_front();
+            nextLineOffset += TimestampFormat::dateTimeLength + 1 + static_cast<juce::int64> (line.getNumBytesAsUTF8()) + 1;
+        }
+
         std::lock_guard<std::mutex> lock (bufferMutex);
         pendingMessages.push_back ({ std::move (line), now });
         hasPendingMessages = true;
@@ -228,6 +239,16 @@ void MidiLogger::logMessage (const MidiEvent& event)
     catch (const std::exception&)
     {
     }
+}
+
+const MidiLogger::LineDetail* MidiLogger::findLineDetail (juce::int64 offset) const
+{
+    const auto it = std::lower_bound (lineDetails.begin(), lineDetails.end(), offset, [] (const LineDetail& d, juce::int64 o)
+    {
+        return d.offset < o;
+    });
+
+    return it != lineDetails.end() && it->offset == offset ? &*it : nullptr;
 }
 
 size_t MidiLogger::getNumPendingLines()

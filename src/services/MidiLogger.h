@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -42,6 +43,19 @@ public:
     void logMessage (const MidiEvent& event);
     /** The same for a bare message with its time stamp in seconds, stamped now. */
     void logMessage (const juce::MidiMessage& message, double timestamp);
+
+    /** What the log knows of a line it wrote in this run beyond its text: the event it was
+        made of (device, bytes, meaning). Found by where the line starts in the file. */
+    struct LineDetail
+    {
+        juce::int64 offset = 0;
+        MidiEvent event;
+    };
+
+    /** Message thread. The detail of the line that starts at that byte of the file, while it
+        is one of the last maxLineDetails lines; null for any other offset. */
+    const LineDetail* findLineDetail (juce::int64 offset) const;
+    static constexpr size_t maxLineDetails = 50000;
 
     /** Message thread. The bytes of a SysEx whose line (as written, time stamp first) is one
         of the last logged; null otherwise. The line itself says only the size. */
@@ -126,6 +140,8 @@ private:
     std::vector<BufferedMessage> pendingMessages;
     std::mutex bufferMutex;
     RecentSysEx recentSysEx; // message thread
+    std::deque<LineDetail> lineDetails; // message thread, oldest first
+    juce::int64 nextLineOffset = -1; // where the next queued line will start in the file; -1 without a file
     mutable std::mutex bpmMutex;
     bool hasPendingMessages = false;
     std::atomic<bool> flushInProgress { false };

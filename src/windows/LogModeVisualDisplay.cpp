@@ -15,6 +15,7 @@ LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, 
 {
     addAndMakeVisible (listBox);
     addAndMakeVisible (filterBar);
+    addAndMakeVisible (columns.getHeader());
     filterBar.onChange = [this]
     {
         filtersChanged();
@@ -152,6 +153,11 @@ void LogModeVisualDisplay::resized()
 {
     auto area = getLocalBounds();
     filterBar.setBounds (area.removeFromTop (filterBar.getHeightForWidth (area.getWidth())));
+    if (columns.getHeader().isVisible())
+    {
+        columns.getHeader().setBounds (area.removeFromTop (LogColumns::headerHeight));
+        columns.getHeader().resizeAllColumnsToFit (area.getWidth() - listBox.getVerticalScrollBar().getWidth());
+    }
     listBox.setBounds (area);
 }
 
@@ -209,10 +215,13 @@ juce::String LogModeVisualDisplay::foldKeyOf (const juce::String& line)
     return dash >= 0 ? line.substring (dash + 3) : line;
 }
 
-void LogModeVisualDisplay::appendRaw (juce::String line, MidiLogger::LineKind kind)
+void LogModeVisualDisplay::appendRaw (juce::String line, MidiLogger::LineKind kind, juce::int64 offset, const MidiEvent* event)
 {
     rawRows().add (std::move (line));
     rawKinds.push_back (kind);
+    rawOffsets.push_back (offset);
+    if (isAuxiliaryWindow)
+        auxiliaryEvents.push_back (event != nullptr ? *event : MidiEvent());
     showRaw (rawBase + static_cast<juce::int64> (rawKinds.size()) - 1);
 }
 
@@ -280,6 +289,9 @@ void LogModeVisualDisplay::trimRaw (int limit)
 
     rows.removeRange (0, excess);
     rawKinds.erase (rawKinds.begin(), rawKinds.begin() + excess);
+    rawOffsets.erase (rawOffsets.begin(), rawOffsets.begin() + excess);
+    if (! auxiliaryEvents.empty())
+        auxiliaryEvents.erase (auxiliaryEvents.begin(), auxiliaryEvents.begin() + juce::jmin (excess, static_cast<int> (auxiliaryEvents.size())));
     rawBase = newBase;
 }
 
@@ -287,6 +299,8 @@ void LogModeVisualDisplay::clearRaw()
 {
     rawRows().clear();
     rawKinds.clear();
+    rawOffsets.clear();
+    auxiliaryEvents.clear();
     rawBase = 0;
     rebuildShownRows();
 }
@@ -321,6 +335,12 @@ void LogModeVisualDisplay::paintListBoxItem (int row, juce::Graphics& g, int wid
     g.setFont (font);
     g.setColour (textColor);
 
+    if (columns.getHeader().isVisible())
+    {
+        columns.paintRow (g, getShownRowCells (row), height);
+        return;
+    }
+
     // A SysEx row shows its bytes after its line, cut at the row's width (the tooltip has them all).
     auto text = getShownRowText (row);
     if (const auto* bytes = getSysExBytes (row))
@@ -345,10 +365,50 @@ const juce::MemoryBlock* LogModeVisualDisplay::getSysExBytes (int row) const
 
 juce::String LogModeVisualDisplay::getTooltipForRow (int row)
 {
+    // A decoded row shows the messages it was made of, each in hex.
+    if (const auto* event = getRowEvent (row); event != nullptr && event->meaning != nullptr && ! event->meaning->parts.isEmpty())
+        return event->meaning->text + "\n" + event->meaning->parts.joinIntoString ("\n");
+
     if (const auto* bytes = getSysExBytes (row))
         return RecentSysEx::toHex (*bytes, 4096);
 
     return {};
+}
+
+const MidiEvent* LogModeVisualDisplay::getRowEvent (int row) const
+{
+    if (row < 0 || row >= numShownRows())
+        return nullptr;
+
+    const auto index = static_cast<size_t> (keptIndexOf (row));
+
+    if (isAuxiliaryWindow)
+        return index < auxiliaryEvents.size() && auxiliaryEvents[index].size() > 0 ? &auxiliaryEvents[index] : nullptr;
+
+    if (logger == nullptr || index >= rawOffsets.size() || rawOffsets[index] < 0)
+        return nullptr;
+
+    const auto* detail = logger->findLineDetail (rawOffsets[index]);
+    return detail != nullptr ? &detail->event : nullptr;
+}
+
+ShownRows::Row LogModeVisualDisplay::getShownRowCells (int row) const
+{
+    if (row < 0 || row >= numShownRows())
+        return {};
+
+    const auto folded = filterBar.showsEverything() ? 1 : shownRows[static_cast<size_t> (row)].count;
+    return LogColumns::cellsOf (getRows()[keptIndexOf (row)], getRowEvent (row), folded);
+}
+
+std::vector<ShownRows::Row> LogModeVisualDisplay::getShownRowsCells() const
+{
+    std::vector<ShownRows::Row> rows;
+    const auto count = numShownRows();
+    rows.reserve (static_cast<size_t> (count));
+    for (int i = 0; i < count; ++i)
+        rows.push_back (getShownRowCells (i));
+    return rows;
 }
 
 void LogModeVisualDisplay::timerCallback()
@@ -418,7 +478,7 @@ void LogModeVisualDisplay::appendCompleteLines (const char* data, size_t size, j
 
         auto line = juce::String::fromUTF8 (data + lineStart, static_cast<int> (lineEnd - lineStart));
         const auto kind = MidiLogger::classifyLine (line);
-        appendRaw (std::move (line), kind);
+        appendRaw (std::move (line), kind, consumed + static_cast<juce::int64> (lineStart), nullptr);
         rowsAdded = true;
         lineStart = i + 1;
     }
@@ -614,7 +674,7 @@ void LogModeVisualDisplay::addMessage (const MidiEvent& event)
     auto line = TimestampFormat::timeMillis (juce::Time (event.wallMillis)) + " - " + event.device + ": " + formatMidiMessage (event);
     if (event.kind == MidiEventKind::sysEx)
         auxiliarySysEx.add (line, event.bytes(), static_cast<size_t> (event.size()));
-    appendRaw (std::move (line), MidiLogger::kindOf (event.kind));
+    appendRaw (std::move (line), MidiLogger::kindOf (event.kind), -1, &event);
     trimRaw (maxMessageLines);
 
     refreshList();
@@ -628,8 +688,9 @@ bool LogModeVisualDisplay::isDeviceRouted (const juce::String& deviceName) const
 
 juce::String LogModeVisualDisplay::formatMidiMessage (const MidiEvent& event)
 {
-    const auto text = MidiEventText::format (event, MidiEventText::Style::row);
-    const auto channel = event.channel();
+    // What the message means when the decoder knows; its own words otherwise.
+    const auto text = event.meaning != nullptr ? event.meaning->text : MidiEventText::format (event, MidiEventText::Style::row);
+    const auto channel = event.meaning != nullptr ? event.meaning->channel : event.channel();
     return channel >= 1 ? "(Ch " + juce::String (channel) + ") " + text : text;
 }
 
@@ -641,6 +702,10 @@ void LogModeVisualDisplay::setIsAuxiliaryWindow (bool isAuxiliary)
     fileLines.clear();
     messageLines.clear();
     clearRaw();
+
+    // Only the main list has columns: a display window's rows say who spoke in their text.
+    columns.getHeader().setVisible (! isAuxiliary);
+    resized();
 
     if (isAuxiliary)
     {

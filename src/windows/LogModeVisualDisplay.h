@@ -5,6 +5,7 @@
 #include "services/MidiLogger.h"
 #include "services/RecentSysEx.h"
 #include "settings/SavedAppearanceSettingsManager.h"
+#include "windows/LogColumns.h"
 #include "windows/LogFilterBar.h"
 
 #include <deque>
@@ -91,6 +92,12 @@ public:
     /** The rows on screen: the kept lines the filters let through, runs folded ("×24"). */
     juce::StringArray getShownRows() const;
     juce::String getShownRowText (int row) const;
+    /** A shown row cell by cell, as the main list's columns show it. */
+    ShownRows::Row getShownRowCells (int row) const;
+    std::vector<ShownRows::Row> getShownRowsCells() const;
+    /** The event a shown row was made of, while it is known; null otherwise. */
+    const MidiEvent* getRowEvent (int row) const;
+    LogColumns& getColumns() noexcept { return columns; }
     /** The bytes of the SysEx a shown row stands for, while they are kept; null otherwise. */
     const juce::MemoryBlock* getSysExBytes (int row) const;
     /** A SysEx row's whole message in hex; other rows have none. */
@@ -125,7 +132,7 @@ private:
     // Every change to the kept lines goes through these, so the shown rows follow each line
     // as it comes: a poll costs the new lines, not the lines kept.
     juce::StringArray& rawRows() noexcept;
-    void appendRaw (juce::String line, MidiLogger::LineKind kind);
+    void appendRaw (juce::String line, MidiLogger::LineKind kind, juce::int64 offset, const MidiEvent* event);
     void showRaw (juce::int64 index);
     void trimRaw (int limit);
     void clearRaw();
@@ -168,7 +175,10 @@ private:
     int refreshCount = 0;
 
     LogFilterBar filterBar;
+    LogColumns columns;
     std::deque<MidiLogger::LineKind> rawKinds; // one per kept line
+    std::deque<juce::int64> rawOffsets; // one per kept line: where it starts in the file (-1: not from the file)
+    std::deque<MidiEvent> auxiliaryEvents; // the auxiliary role's: one per kept line
     juce::int64 rawBase = 0; // the number of the first kept line
     std::deque<ShownRow> shownRows; // used while the bar filters or folds
     int hiddenCount = 0;

@@ -70,6 +70,7 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
         { 7, "Export MIDI File..." },
         { 8, "Save Capture as Script..." },
         { 9, "Save SysEx..." },
+        { 10, "Save Shown Rows..." },
         { 2, "Log Display Settings..." },
         { 5, "Position Control..." },
         { 6, "Performance Settings..." },

@@ -13,6 +13,9 @@ import unittest
 import zlib
 
 REPLAY = None
+# Where the main list's rows begin in a snapshot of the log view: below the filter bar and the
+# column header.
+LIST_TOP = 58
 
 
 def run_replay(folder, script_text, timeout=240):
@@ -408,8 +411,9 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr[-2000:])
             width, height, rows = read_png(os.path.join(folder, "log.png"))
 
-            # Rows of light text below the bar: the banner and the three notes, nothing else.
-            lit = [y for y in range(40, height - 24) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
+            # Rows of light text below the bar and the column header: the banner and the three
+            # notes, nothing else.
+            lit = [y for y in range(LIST_TOP, height - 24) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
             bands = sum(1 for i, y in enumerate(lit) if i == 0 or y != lit[i - 1] + 1)
             self.assertEqual(bands, 4)
             self.assertEqual(len(log_lines(folder)), 304, "the log file keeps every line")
@@ -422,7 +426,7 @@ class ReplayEndToEnd(unittest.TestCase):
             result = run_replay(folder, 'device "Keys" k1\n0 menu 101\n10 "Keys" F8\n20 "Keys" 90 3C 64\n3000 snapshot again.png\n')
             self.assertEqual(result.returncode, 0, result.stderr[-2000:])
             width, height, rows = read_png(os.path.join(folder, "again.png"))
-            lit = [y for y in range(40, height - 24) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
+            lit = [y for y in range(LIST_TOP, height - 24) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
             self.assertEqual(sum(1 for i, y in enumerate(lit) if i == 0 or y != lit[i - 1] + 1), 2)
 
     def test_muting_note_on_for_all_and_moving_a_device_through_the_panels(self):

@@ -242,17 +242,19 @@ TEST_F (LogModeTest, SysExRowsShowTheirBytesCutAtTheRowAndWholeInTheTooltip)
     EXPECT_TRUE (display->getTooltipForRow (3).startsWith ("F0 43 00 00 01 02"));
     EXPECT_TRUE (display->getTooltipForRow (3).endsWith ("56 57 F7")) << "the tooltip has the whole message";
 
-    // On the row, the bytes follow the line and are cut at the row's edge.
+    // On the row, the bytes fill the Data column and are cut at its edge.
     juce::Image row (juce::Image::ARGB, 400, 20, true);
     {
         juce::Graphics g (row);
         display->paintListBoxItem (3, g, 400, 20, false);
     }
+    auto& header = display->getColumns().getHeader();
+    const auto dataEnd = header.getColumnPosition (header.getIndexOfColumnId (LogColumns::dataColumn, true)).getRight();
     bool inkAtTheEnd = false;
     for (int y = 0; y < 20; ++y)
-        for (int x = 380; x < 395; ++x)
+        for (int x = dataEnd - 20; x < dataEnd - 3; ++x)
             inkAtTheEnd |= row.getPixelAt (x, y).getAlpha() > 0;
-    EXPECT_TRUE (inkAtTheEnd) << "the long row reaches the edge (with its ellipsis)";
+    EXPECT_TRUE (inkAtTheEnd) << "the long row reaches the column's edge (with its ellipsis)";
 
     // The auxiliary role keeps its own.
     display->setIsAuxiliaryWindow (true);

@@ -1,0 +1,116 @@
+#include "windows/LogColumns.h"
+
+#include "services/RecentSysEx.h"
+#include "services/TimestampFormat.h"
+
+namespace Corvane
+{
+LogColumns::LogColumns()
+{
+    const auto flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable;
+    header.addColumn ("Time", timeColumn, 176, 60, 400, flags);
+    header.addColumn ("Device", deviceColumn, 120, 40, 600, flags);
+    header.addColumn ("Message", messageColumn, 360, 80, 3000, flags);
+    header.addColumn ("Channel", channelColumn, 64, 40, 200, flags);
+    header.addColumn ("Data", dataColumn, 220, 40, 3000, flags);
+    header.setStretchToFitActive (true);
+    header.setPopupMenuActive (true);
+    header.setTitle ("Log Columns");
+    header.addListener (this);
+}
+
+LogColumns::~LogColumns()
+{
+    header.removeListener (this);
+}
+
+ShownRows::Row LogColumns::cellsOf (const juce::String& line, const MidiEvent* event, int foldedCount)
+{
+    ShownRows::Row row;
+    auto text = line;
+
+    if (TimestampFormat::startsWithDateTime (line))
+    {
+        row.time = line.substring (0, TimestampFormat::dateTimeLength);
+        text = line.substring (TimestampFormat::dateTimeLength + 1);
+    }
+
+    if (event != nullptr && event->size() > 0)
+    {
+        row.device = event->device;
+        const auto channel = event->meaning != nullptr ? event->meaning->channel : event->channel();
+        row.channel = channel > 0 ? juce::String (channel) : juce::String();
+
+        // The log's words end with the channel the Channel column now shows.
+        if (event->meaning != nullptr)
+            text = event->meaning->text;
+        else if (const auto suffix = text.lastIndexOf (" (Channel: "); suffix > 0 && text.endsWithChar (')'))
+            text = text.substring (0, suffix);
+
+        juce::MemoryBlock bytes (event->bytes(), static_cast<size_t> (event->size()));
+        row.data = RecentSysEx::toHex (bytes, maxDataBytes);
+    }
+
+    row.message = foldedCount > 1 ? text + juce::String::fromUTF8 ("  \xc3\x97") + juce::String (foldedCount) : text;
+    return row;
+}
+
+void LogColumns::paintRow (juce::Graphics& g, const ShownRows::Row& row, int height) const
+{
+    for (int i = 0; i < header.getNumColumns (true); ++i)
+    {
+        const auto* cell = [&]() -> const juce::String*
+        {
+            switch (header.getColumnIdOfIndex (i, true))
+            {
+                case timeColumn: return &row.time;
+                case deviceColumn: return &row.device;
+                case messageColumn: return &row.message;
+                case channelColumn: return &row.channel;
+                case dataColumn: return &row.data;
+                default: return nullptr;
+            }
+        }();
+
+        const auto area = header.getColumnPosition (i);
+        if (cell != nullptr && cell->isNotEmpty())
+            g.drawText (*cell, area.getX() + 5, 0, area.getWidth() - 8, height, juce::Justification::centredLeft, true);
+    }
+}
+
+juce::String LogColumns::getState() const
+{
+    juce::StringArray hidden;
+    for (int id = timeColumn; id <= dataColumn; ++id)
+        if (! header.isColumnVisible (id))
+            hidden.add (header.getColumnName (id));
+    return hidden.joinIntoString (",");
+}
+
+void LogColumns::setState (const juce::String& state)
+{
+    // The names of the hidden columns; a name that is not a column's is passed over.
+    juce::StringArray hidden;
+    hidden.addTokens (state, ",", "");
+    hidden.trim();
+
+    for (int id = timeColumn; id <= dataColumn; ++id)
+        header.setColumnVisible (id, ! hidden.contains (header.getColumnName (id)));
+}
+
+void LogColumns::tableColumnsChanged (juce::TableHeaderComponent*)
+{
+    if (auto* parent = header.getParentComponent())
+        parent->repaint();
+
+    // Shown or hidden: kept at once. Widths are kept with the other settings, when they are saved.
+    if (onChange)
+        onChange();
+}
+
+void LogColumns::tableColumnsResized (juce::TableHeaderComponent*)
+{
+    if (auto* parent = header.getParentComponent())
+        parent->repaint();
+}
+} // namespace Corvane
