@@ -22,11 +22,14 @@ struct DecodedMessage
     (manufacturer, universal messages, MIDI Machine Control), MIDI Time Code and the song
     position.
 
-    partCount counts only parts that arrived one right after the other from the device: when
-    anything else came between, the meaning stands on its own (partCount 1, replacesPrevious
-    false). So replacesPrevious always means that the line it completes (an earlier meaning,
-    or the plain line of a 14-bit controller's MSB) belongs to one of the device's
-    partCount - 1 messages just before this one.
+    partCount counts only the parts that came one right after the other from the device, up to
+    this message: parts sent before anything else came between are not counted, and an LSB
+    whose MSB is not right before it stands on its own (replacesPrevious false). So
+    replacesPrevious always means that the line it completes (an earlier meaning, or the plain
+    line of a 14-bit controller's MSB) belongs to one of the device's partCount - 1 messages
+    just before this one.
+
+    A SysEx text counts the bytes between F0 and F7, as the views do.
 
     State is kept for at most maxDevices devices; the one used least recently makes room. */
 class MidiDecoder final
