@@ -27,28 +27,9 @@ std::unique_ptr<MidiDeviceList> initialiseDevices (juce::AudioDeviceManager& man
 } // namespace
 
 MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
-    : intake ([this] (const MidiEvent& event)
-    {
-    toolWindows.midiActivity (event.device);
-    },
-    [this] (const MidiEvent& event)
-    {
-    dispatchMidiMessage (event);
-    })
-, deviceList (initialiseDevices (deviceManager, std::move (devices)))
-, toolWindows ({ deviceManager, *deviceList, themeManager, settingsManager, windowManager },
-  { [this] (const juce::String& device, int channel)
-  {
-    return intake.isDeviceChannelEnabled (device, channel);
-   },
-  [this] (const juce::String& device, int channel, bool enabled)
-  {
-    intake.setDeviceChannelEnabled (device, channel, enabled);
-  },
-  [this] (bool enable)
-  {
-    return setVirtualInputEnabled (enable);
-} })
+    : intake (makeIntake())
+    , deviceList (initialiseDevices (deviceManager, std::move (devices)))
+    , toolWindows ({ deviceManager, *deviceList, themeManager, settingsManager, windowManager }, makeDeviceControls())
 {
     showInformation = [] (const juce::String& title, const juce::String& message)
     {
@@ -81,6 +62,20 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     watchForWriteProblems (*midiLogger);
     windowManager.updateMidiLogger (midiLogger.get());
     windowManager.setDeviceList (deviceList.get());
+    statusLine.setPositionSource ([target = safeThis]
+    {
+        auto* component = target.getComponent();
+        if (component == nullptr)
+            return juce::String();
+
+        const auto& decoder = component->understanding.getDecoder();
+        juce::StringArray parts;
+        if (decoder.getTimecodeText().isNotEmpty())
+            parts.add ("MTC " + decoder.getTimecodeText());
+        parts.add (decoder.getSongPositionText());
+        parts.removeEmptyStrings();
+        return parts.joinIntoString ("   |   ");
+    });
     statusLine.setTempoSource ([target = safeThis] (juce::int64 nowMicros)
     {
         auto* component = target.getComponent();
@@ -157,6 +152,37 @@ MainComponent::~MainComponent()
     saveSettings();
 }
 
+MidiIntake MainComponent::makeIntake()
+{
+    auto accepted = [this] (const MidiEvent& event)
+    {
+        toolWindows.midiActivity (event.device);
+    };
+    auto dispatch = [this] (MidiEvent& event)
+    {
+        dispatchMidiMessage (event);
+    };
+    return MidiIntake (std::move (accepted), std::move (dispatch));
+}
+
+ToolWindows::DeviceControls MainComponent::makeDeviceControls()
+{
+    ToolWindows::DeviceControls controls;
+    controls.isChannelEnabled = [this] (const juce::String& device, int channel)
+    {
+        return intake.isDeviceChannelEnabled (device, channel);
+    };
+    controls.setChannelEnabled = [this] (const juce::String& device, int channel, bool enabled)
+    {
+        intake.setDeviceChannelEnabled (device, channel, enabled);
+    };
+    controls.setVirtualInputEnabled = [this] (bool enable)
+    {
+        return setVirtualInputEnabled (enable);
+    };
+    return controls;
+}
+
 //==============================================================================
 void MainComponent::paint (juce::Graphics& g)
 {
@@ -215,10 +241,13 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
-void MainComponent::dispatchMidiMessage (const MidiEvent& event)
+void MainComponent::dispatchMidiMessage (MidiEvent& event)
 {
     try
     {
+        // Every accepted event, paused or not, so that what a device means stays in step.
+        understanding.understand (event);
+
         if (sharedBuffer != nullptr)
             sharedBuffer->write (event);
 

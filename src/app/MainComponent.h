@@ -8,6 +8,7 @@
 #include "app/ToolWindows.h"
 #include "cascade/CascadeModeVisualDisplay.h"
 #include "devices/MidiDeviceList.h"
+#include "midi/MidiUnderstanding.h"
 #include "services/AIMidiManager.h"
 #include "services/MidiLogger.h"
 #include "services/SessionCapture.h"
@@ -137,7 +138,9 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     bool hasCapture() const override { return capture.size() > 0; }
 
-    void dispatchMidiMessage (const MidiEvent& event);
+    MidiIntake makeIntake();
+    ToolWindows::DeviceControls makeDeviceControls();
+    void dispatchMidiMessage (MidiEvent& event);
     void notifyDispatchObservers (const MidiEvent& event);
     void watchForWriteProblems (MidiLogger& logger);
     /** Makes the main log list for that logger, with a filter choice, as a hidden child. */
@@ -186,6 +189,7 @@ private:
     MainMenuModel menuModel { *this };
     SaveFileDialog saveDialog;
     SessionCapture capture;
+    MidiUnderstanding understanding;
     StatusLine statusLine;
     // Shows the log view's tooltips (a SysEx row's bytes); it polls the mouse, so it exists
     // only while the log view does.

@@ -34,7 +34,7 @@ void MidiIntake::InputCallback::receive (const juce::MidiMessage& message, const
 }
 
 //==============================================================================
-MidiIntake::MidiIntake (std::function<void (const MidiEvent&)> accepted, std::function<void (const MidiEvent&)> dispatch)
+MidiIntake::MidiIntake (std::function<void (const MidiEvent&)> accepted, std::function<void (MidiEvent&)> dispatch)
     : onAccepted (std::move (accepted))
     , onDispatch (std::move (dispatch))
 {

@@ -39,8 +39,8 @@ public:
     };
 
     /** accepted: told at once of each event the filter lets through (activity lights);
-        dispatch: hands each accepted event to the consumers, a slice at a time. */
-    MidiIntake (std::function<void (const MidiEvent&)> accepted, std::function<void (const MidiEvent&)> dispatch);
+        dispatch: hands each accepted event to the consumers, a slice at a time, in order. */
+    MidiIntake (std::function<void (const MidiEvent&)> accepted, std::function<void (MidiEvent&)> dispatch);
     ~MidiIntake();
 
     InputCallback& getInputCallback() noexcept { return inputCallback; }
@@ -64,7 +64,8 @@ private:
     void postPendingDispatches();
     void runPendingDispatches();
 
-    std::function<void (const MidiEvent&)> onAccepted, onDispatch;
+    std::function<void (const MidiEvent&)> onAccepted;
+    std::function<void (MidiEvent&)> onDispatch; // may add what it learns (the meaning)
     InputCallback inputCallback { *this };
     juce::Array<MidiDeviceChannelState> deviceChannelStates;
 

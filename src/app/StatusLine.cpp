@@ -26,6 +26,12 @@ void StatusLine::setTempoSource (std::function<ClockTempo::Stats (juce::int64)> 
     tick();
 }
 
+void StatusLine::setPositionSource (std::function<juce::String()> source)
+{
+    positionSource = std::move (source);
+    tick();
+}
+
 ClockTempo::Stats StatusLine::getTempo() const
 {
     return tempoSource ? tempoSource (MidiEvent::steadyMicrosNow()) : ClockTempo::Stats {};
@@ -54,8 +60,13 @@ juce::String StatusLine::makeText() const
     if (const auto tempo = getTempo(); tempo.valid)
         parts.add ("Tempo " + juce::String (tempo.bpm, 1) + " BPM, jitter " + juce::String (tempo.jitterMs, 2) + " ms");
 
+    if (positionSource)
+        parts.add (positionSource());
+
     if (notice.isNotEmpty())
         parts.add (notice);
+
+    parts.removeEmptyStrings();
 
     return parts.joinIntoString ("   |   ");
 }

@@ -21,6 +21,8 @@ public:
     void noteMessage() noexcept { ++messagesSinceTick; }
     /** Where the tempo of incoming clock is read, given the steady clock's now in microseconds. */
     void setTempoSource (std::function<ClockTempo::Stats (juce::int64 nowMicros)> source);
+    /** Where the running time code and song position are read ("MTC 01:02:03:04 25 fps"). */
+    void setPositionSource (std::function<juce::String()> source);
 
     void setPaused (bool isPaused);
     void setNotice (const juce::String& text);
@@ -47,6 +49,7 @@ private:
     double lastTickMs = 0.0;
     double rate = 0.0;
     std::function<ClockTempo::Stats (juce::int64)> tempoSource;
+    std::function<juce::String()> positionSource;
     int paintCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusLine)

@@ -2,6 +2,7 @@
 """End-to-end checks of corvane-replay: the real main window plays a script, and the files
 Corvane writes (traffic log, settings, snapshots) are checked afterwards."""
 
+import csv
 import os
 import re
 import struct
@@ -428,6 +429,65 @@ class ReplayEndToEnd(unittest.TestCase):
             width, height, rows = read_png(os.path.join(folder, "again.png"))
             lit = [y for y in range(LIST_TOP, height - 24) if any(min(rows[y][x]) > 160 for x in range(0, width // 2))]
             self.assertEqual(sum(1 for i, y in enumerate(lit) if i == 0 or y != lit[i - 1] + 1), 2)
+
+    def test_decoded_rows_say_what_two_devices_mean_and_the_log_keeps_its_words(self):
+        synth = 'Synth, \\"B\\"'
+        messages = [
+            ("Keys", "B0 63 01", "CC 99 Value: 1 Ch=1 (Channel: 1)"),
+            ("Keys", "B0 62 23", "CC 98 Value: 35 Ch=1 (Channel: 1)"),
+            ("Keys", "B0 06 40", "CC 6 Value: 64 Ch=1 (Channel: 1)"),
+            ("Keys", "B0 26 00", "CC 38 Value: 0 Ch=1 (Channel: 1)"),
+            (synth, "B1 65 00", "CC 101 Value: 0 Ch=2 (Channel: 2)"),
+            (synth, "B1 64 00", "CC 100 Value: 0 Ch=2 (Channel: 2)"),
+            (synth, "B1 06 02", "CC 6 Value: 2 Ch=2 (Channel: 2)"),
+            (synth, "B1 26 32", "CC 38 Value: 50 Ch=2 (Channel: 2)"),
+            (synth, "F0 7E 10 06 02 41 1A 02 05 00 01 00 00 00 F7", "SysEx Message: Size=15 bytes (Channel: 1)"),
+        ]
+        # 01:02:03:04 at 25 fps, piece by piece.
+        for piece in ["04", "10", "23", "30", "42", "50", "61", "72"]:
+            messages.append(("Keys", "F1 " + piece, "Unknown MIDI Message: Status Byte: 0xF1 (Channel: 2)"))
+
+        lines = ['device "Keys" k1', f'device "{synth}" s1', "0 menu 101"]
+        lines += [f'{10 + i} "{device}" {data}' for i, (device, data, _) in enumerate(messages)]
+        lines += ["3000 menu 10 rows.csv", "3100 menu 10 rows.txt"]
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+
+            # The traffic log is written as it always was: the words of each message, no meaning.
+            logged = log_lines(folder)[1:]
+            self.assertEqual([line[24:] for line in logged], [text for _, _, text in messages])
+            for line in logged:
+                self.assertRegex(line, r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ")
+
+            with open(os.path.join(folder, "rows.csv"), encoding="utf-8", newline="") as f:
+                records = list(csv.reader(f))
+            self.assertEqual(records[0], ["Time", "Device", "Message", "Channel", "Data"])
+            rows = records[1:]
+            by_message = {row[2]: row for row in rows}
+
+            def row_starting(text):
+                found = [row for row in rows if row[2].startswith(text)]
+                self.assertTrue(found, f"no row starts with {text!r}: {[r[2] for r in rows]}")
+                return found[-1]
+
+            self.assertEqual(row_starting("NRPN 1/35 = 8192")[1:], ["Keys", "NRPN 1/35 = 8192", "1", "B0 26 00"])
+            rpn = row_starting("RPN 0/0 Pitch Bend Sensitivity = 2 semitones 50 cents")
+            self.assertEqual((rpn[1], rpn[3], rpn[4]), ('Synth, "B"', "2", "B1 26 32"))
+            reply = row_starting("Identity Reply")
+            self.assertEqual(reply[1], 'Synth, "B"')
+            self.assertIn("Roland", reply[2])
+            self.assertEqual(reply[4], "F0 7E 10 06 02 41 1A 02 05 00 01 00 00 00 F7")
+            mtc = row_starting("MTC 01:02:03:06 25 fps")
+            self.assertEqual((mtc[1], mtc[4]), ("Keys", "F1 72"))
+            self.assertIn("CC 99 Value: 1 Ch=1", by_message, "a part of a meaning keeps its own row")
+            for row in rows[1:]:
+                self.assertRegex(row[0], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}$")
+
+            with open(os.path.join(folder, "rows.txt"), encoding="utf-8") as f:
+                text = f.read()
+            self.assertIn("Keys  NRPN 1/35 = 8192  Ch 1  B0 26 00", text)
 
     def test_muting_note_on_for_all_and_moving_a_device_through_the_panels(self):
         settings = '"Cascade Mode Settings"'

@@ -1,0 +1,52 @@
+#include "midi/MidiUnderstanding.h"
+
+namespace Corvane
+{
+MidiUnderstanding::Recent& MidiUnderstanding::recentFor (const juce::String& device)
+{
+    // Names handed on from one input share their text, so the address test is the common hit.
+    for (auto& r : recent)
+        if (r.device.getCharPointer() == device.getCharPointer() || r.device == device)
+            return r;
+
+    if (recent.size() >= static_cast<size_t> (MidiDecoder::maxDevices))
+        recent.erase (recent.begin());
+
+    recent.push_back ({ device, {}, 0, 0 });
+    return recent.back();
+}
+
+void MidiUnderstanding::understand (MidiEvent& event)
+{
+    auto& mine = recentFor (event.device);
+    mine.messages[mine.next] = event.message;
+    mine.next = (mine.next + 1) % partsKept;
+    mine.count = juce::jmin (mine.count + 1, partsKept);
+
+    const auto decoded = decoder.decode (event);
+    if (! decoded.has_value())
+        return;
+
+    auto meaning = std::make_shared<MidiEvent::Meaning>();
+    meaning->text = decoded->text;
+    meaning->channel = decoded->channel;
+    meaning->replacesPrevious = decoded->replacesPrevious;
+
+    // The parts, oldest first, as far back as they are kept.
+    const auto parts = juce::jlimit<size_t> (1, mine.count, static_cast<size_t> (juce::jmax (1, decoded->partCount)));
+    for (size_t i = parts; i > 0; --i)
+    {
+        const auto& part = mine.messages[(mine.next + partsKept - i) % partsKept];
+        meaning->parts.add (juce::String::toHexString (part.getRawData(), juce::jmin (part.getRawDataSize(), 64)).toUpperCase()
+                            + (part.getRawDataSize() > 64 ? " ..." : ""));
+    }
+
+    event.meaning = std::move (meaning);
+}
+
+void MidiUnderstanding::reset()
+{
+    decoder.reset();
+    recent.clear();
+}
+} // namespace Corvane
