@@ -34,6 +34,9 @@ AppSettingsFile::Settings AppSettingsFile::load() const
     settings.logColumns = tree.getProperty ("logColumns").toString();
     settings.theme = tree.getProperty ("theme").toString();
     settings.virtualInput = static_cast<bool> (tree.getProperty ("virtualInput", false));
+    settings.middleCOctave = juce::jlimit (3, 5, static_cast<int> (tree.getProperty ("middleC", 4)));
+    settings.hexNumbers = static_cast<bool> (tree.getProperty ("hexNumbers", false));
+    settings.flatNoteNames = static_cast<bool> (tree.getProperty ("flatNoteNames", false));
     return settings;
 }
 
@@ -54,6 +57,14 @@ bool AppSettingsFile::save (const Settings& settings) const
 
     if (settings.logColumns.isNotEmpty())
         tree.setProperty ("logColumns", settings.logColumns, nullptr);
+
+    // Only what differs from the usual naming.
+    if (settings.middleCOctave != 4)
+        tree.setProperty ("middleC", settings.middleCOctave, nullptr);
+    if (settings.hexNumbers)
+        tree.setProperty ("hexNumbers", true, nullptr);
+    if (settings.flatNoteNames)
+        tree.setProperty ("flatNoteNames", true, nullptr);
 
     file.getParentDirectory().createDirectory();
 

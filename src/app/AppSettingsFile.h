@@ -17,6 +17,9 @@ public:
         juce::String logColumns; // empty: the list's default
         juce::String theme;
         bool virtualInput = false;
+        int middleCOctave = 4; // how the views name notes and numbers
+        bool hexNumbers = false;
+        bool flatNoteNames = false;
     };
 
     explicit AppSettingsFile (juce::File file);

@@ -2,6 +2,7 @@
 
 #include "app/LogLocation.h"
 #include "devices/AudioDeviceManagerMidiDeviceList.h"
+#include "midi/MidiEventText.h"
 #include "services/CaptureExport.h"
 #include "theme/ColourContrast.h"
 #include "theme/FontFactory.h"
@@ -43,6 +44,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     for (const auto& identifier : savedSettings.enabledMidiDevices)
         deviceList->setInputEnabled (identifier, true);
     customLogFilePath = savedSettings.customLogFilePath;
+    MidiEventText::viewNaming() = { savedSettings.middleCOctave, savedSettings.hexNumbers, savedSettings.flatNoteNames };
     virtualInputWanted = savedSettings.virtualInput;
 
     // The theme the user chose last time; a theme file's name works as well as a built-in one.
@@ -338,6 +340,15 @@ void MainComponent::perform (MenuCommand command)
             break;
         case MenuCommand::saveSysEx: saveCapture ("Save SysEx", "Corvane capture.syx", "*.syx", &CaptureExport::writeSysEx); break;
         case MenuCommand::saveShownRows: saveShownRows(); break;
+        case MenuCommand::middleCIsC3: setNaming (3, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
+        case MenuCommand::middleCIsC4: setNaming (4, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
+        case MenuCommand::middleCIsC5: setNaming (5, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
+        case MenuCommand::hexNumbers:
+            setNaming (MidiEventText::viewNaming().middleCOctave, ! MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats);
+            break;
+        case MenuCommand::flatNoteNames:
+            setNaming (MidiEventText::viewNaming().middleCOctave, MidiEventText::viewNaming().hexNumbers, ! MidiEventText::viewNaming().flats);
+            break;
     }
 }
 
@@ -439,6 +450,15 @@ juce::Result (*write) (const SessionCapture&, const juce::File&))
         else
             reportProblem ("Corvane could not save " + chosen.getFullPathName() + ": " + result.getErrorMessage() + ".");
     });
+}
+
+void MainComponent::setNaming (int middleCOctave, bool hexNumbers, bool flats)
+{
+    // New lines and rows take it at once; the list's rows are named anew as they are drawn.
+    MidiEventText::viewNaming() = { middleCOctave, hexNumbers, flats };
+    logModeDisplay->getListBox().repaint();
+    menuModel.menuItemsChanged();
+    saveSettings();
 }
 
 void MainComponent::saveShownRows()
@@ -597,6 +617,9 @@ void MainComponent::saveSettings()
     settings.customLogFilePath = customLogFilePath;
     settings.theme = themeManager.getCurrentTheme().name;
     settings.virtualInput = virtualInputWanted;
+    settings.middleCOctave = MidiEventText::viewNaming().middleCOctave;
+    settings.hexNumbers = MidiEventText::viewNaming().hexNumbers;
+    settings.flatNoteNames = MidiEventText::viewNaming().flats;
 
     if (logModeDisplay != nullptr)
         savedSettings.logFilters = logModeDisplay->getFilterBar().getState();

@@ -146,6 +146,8 @@ private:
     /** Makes the main log list for that logger, with a filter choice, as a hidden child. */
     void makeMainLogDisplay (MidiLogger& logger, const juce::String& filters);
     /** Saves the capture through a dialog with one of the writers; says how it went. */
+    /** How the views name notes and numbers (View > Notes and Numbers); kept in the settings. */
+    void setNaming (int middleCOctave, bool hexNumbers, bool flats);
     /** "Save Shown Rows...": the main list's rows as text, or as CSV for a ".csv" name. */
     void saveShownRows();
     void saveCapture (const juce::String& title, const juce::String& fileName, const juce::String& patterns,

@@ -1,5 +1,7 @@
 #include "app/MainMenuModel.h"
 
+#include "midi/MidiEventText.h"
+
 namespace Corvane
 {
 namespace
@@ -72,6 +74,18 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
         clear.setID (idOf (MenuCommand::clearDisplay));
         clear.shortcutKeyDescription = clearDisplayKey.getTextDescriptionWithIcons();
         menu.addItem (clear);
+        menu.addSeparator();
+
+        // How the views name notes and numbers (the traffic log keeps its own words).
+        const auto& naming = MidiEventText::viewNaming();
+        juce::PopupMenu names;
+        names.addItem (idOf (MenuCommand::middleCIsC3), "Middle C is C3", true, naming.middleCOctave == 3);
+        names.addItem (idOf (MenuCommand::middleCIsC4), "Middle C is C4", true, naming.middleCOctave == 4);
+        names.addItem (idOf (MenuCommand::middleCIsC5), "Middle C is C5", true, naming.middleCOctave == 5);
+        names.addSeparator();
+        names.addItem (idOf (MenuCommand::hexNumbers), "Hexadecimal Numbers", true, naming.hexNumbers);
+        names.addItem (idOf (MenuCommand::flatNoteNames), "Flat Note Names", true, naming.flats);
+        menu.addSubMenu ("Notes and Numbers", names);
     }
 
     return menu;
@@ -95,6 +109,11 @@ void MainMenuModel::menuItemSelected (int menuItemID, int)
         case MenuCommand::logMode:
         case MenuCommand::pauseDisplay:
         case MenuCommand::clearDisplay:
+        case MenuCommand::middleCIsC3:
+        case MenuCommand::middleCIsC4:
+        case MenuCommand::middleCIsC5:
+        case MenuCommand::hexNumbers:
+        case MenuCommand::flatNoteNames:
             owner.perform (static_cast<MenuCommand> (menuItemID));
             break;
         default: break; // not one of ours (a stale or made-up id)

@@ -19,6 +19,11 @@ enum class MenuCommand
     cascadeMode = 100,
     logMode = 101,
     pauseDisplay = 102,
-    clearDisplay = 103
+    clearDisplay = 103,
+    middleCIsC3 = 110,
+    middleCIsC4 = 111,
+    middleCIsC5 = 112,
+    hexNumbers = 120,
+    flatNoteNames = 121
 };
 } // namespace Corvane

@@ -225,6 +225,13 @@ juce::String CascadeModeVisualDisplay::formatMidiMessage (const MidiEvent& event
         return out.toUTF8();
     }
 
+    // Notes and numbers as the views name them, when that is not the usual way.
+    if (const auto& naming = MidiEventText::viewNaming(); ! naming.isDefault())
+    {
+        out << MidiEventText::formatForView (event, naming);
+        return out.toUTF8();
+    }
+
     char text[MidiEventText::maxLength];
     const auto length = MidiEventText::write (event, MidiEventText::Style::cascade, text, sizeof (text));
     out.write (text, static_cast<size_t> (length));

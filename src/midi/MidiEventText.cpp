@@ -148,6 +148,48 @@ int MidiEventText::write (const MidiEvent& event, Style style, char* out, size_t
     return juce::jlimit (0, static_cast<int> (capacity) - 1, length);
 }
 
+MidiEventText::Naming& MidiEventText::viewNaming() noexcept
+{
+    static Naming naming;
+    return naming;
+}
+
+juce::String MidiEventText::noteName (int note, const Naming& naming)
+{
+    static const char* const sharps[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    static const char* const flats[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
+    note = juce::jlimit (0, 127, note);
+    return juce::String ((naming.flats ? flats : sharps)[note % 12]) + juce::String (note / 12 - 5 + naming.middleCOctave);
+}
+
+juce::String MidiEventText::formatForView (const MidiEvent& event, const Naming& naming)
+{
+    const auto number = [&naming] (int value)
+    {
+        return naming.hexNumbers ? juce::String::toHexString (value).toUpperCase().paddedLeft ('0', 2) : juce::String (value);
+    };
+    const auto d1 = event.data1();
+    const auto d2 = event.data2();
+
+    switch (event.kind)
+    {
+        case MidiEventKind::noteOn:
+            return "Note On: " + number (d1) + " (" + noteName (d1, naming) + ") Vel=" + number (d2);
+        case MidiEventKind::noteOff:
+        case MidiEventKind::noteOnVelocityZero:
+            return "Note Off: " + number (d1) + " (" + noteName (d1, naming) + ") Velocity: " + number (d2);
+        case MidiEventKind::controlChange: return "CC " + number (d1) + " Value: " + number (d2);
+        case MidiEventKind::polyPressure:
+            return "Poly Aftertouch: Note=" + number (d1) + " (" + noteName (d1, naming) + ") Value=" + number (d2);
+        case MidiEventKind::channelPressure: return "Channel Pressure: " + number (d1);
+        case MidiEventKind::programChange: return "Program Change: " + number (d1);
+        default: break;
+    }
+
+    auto text = format (event, Style::trafficLog);
+    return text.isNotEmpty() ? text : format (event, Style::row);
+}
+
 juce::String MidiEventText::format (const MidiEvent& event, Style style)
 {
     char text[maxLength];

@@ -28,6 +28,25 @@ public:
     /** "C-1" .. "G9", middle C (60) being "C4". */
     static const char* noteName (int note) noexcept;
 
+    /** How the views name notes and numbers; the traffic log always keeps its own words. */
+    struct Naming
+    {
+        int middleCOctave = 4; // middle C (60) is "C3", "C4" or "C5"
+        bool hexNumbers = false; // note numbers, controllers and values in hex ("3C")
+        bool flats = false; // "Db4" instead of "C#4"
+
+        bool isDefault() const noexcept { return middleCOctave == 4 && ! hexNumbers && ! flats; }
+    };
+
+    /** Message thread: the naming the views use now. */
+    static Naming& viewNaming() noexcept;
+    static juce::String noteName (int note, const Naming& naming);
+
+    /** The traffic log's words for a channel message as the views name it, without its
+        channel (the views show that apart): "Note On: 3C (C3) Vel=64". Other messages keep
+        the log's words. */
+    static juce::String formatForView (const MidiEvent& event, const Naming& naming);
+
     /** Room that every text written by write fits in. */
     static constexpr size_t maxLength = 160;
 };

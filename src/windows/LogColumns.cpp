@@ -1,5 +1,6 @@
 #include "windows/LogColumns.h"
 
+#include "midi/MidiEventText.h"
 #include "services/RecentSysEx.h"
 #include "services/TimestampFormat.h"
 
@@ -41,9 +42,13 @@ ShownRows::Row LogColumns::cellsOf (const juce::String& line, const MidiEvent* e
         const auto channel = event->meaning != nullptr ? event->meaning->channel : event->channel();
         row.channel = channel > 0 ? juce::String (channel) : juce::String();
 
-        // The log's words end with the channel the Channel column now shows.
+        // The log's words end with the channel the Channel column now shows; named as the
+        // views name notes and numbers when that differs from the log's.
+        const auto& naming = MidiEventText::viewNaming();
         if (event->meaning != nullptr)
             text = event->meaning->text;
+        else if (! naming.isDefault() && event->kind != MidiEventKind::clock)
+            text = MidiEventText::formatForView (*event, naming);
         else if (const auto suffix = text.lastIndexOf (" (Channel: "); suffix > 0 && text.endsWithChar (')'))
             text = text.substring (0, suffix);
 

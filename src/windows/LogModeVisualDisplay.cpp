@@ -689,7 +689,10 @@ bool LogModeVisualDisplay::isDeviceRouted (const juce::String& deviceName) const
 juce::String LogModeVisualDisplay::formatMidiMessage (const MidiEvent& event)
 {
     // What the message means when the decoder knows; its own words otherwise.
-    const auto text = event.meaning != nullptr ? event.meaning->text : MidiEventText::format (event, MidiEventText::Style::row);
+    const auto& naming = MidiEventText::viewNaming();
+    const auto text = event.meaning != nullptr ? event.meaning->text
+                      : naming.isDefault()     ? MidiEventText::format (event, MidiEventText::Style::row)
+                                               : MidiEventText::formatForView (event, naming);
     const auto channel = event.meaning != nullptr ? event.meaning->channel : event.channel();
     return channel >= 1 ? "(Ch " + juce::String (channel) + ") " + text : text;
 }

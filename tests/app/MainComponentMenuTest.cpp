@@ -80,7 +80,16 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
 
     // The menu is chosen by name, not by index.
     auto view = itemsOf (component->getMenuModel().getMenuForIndex (0, "View"));
-    ASSERT_EQ (view.size(), 4u);
+    ASSERT_EQ (view.size(), 5u);
+    EXPECT_EQ (view[4].text, "Notes and Numbers");
+
+    // How the views name notes and numbers: a submenu, the usual naming ticked.
+    std::vector<std::pair<int, bool>> naming;
+    const auto viewMenu = component->getMenuModel().getMenuForIndex (0, "View");
+    for (juce::PopupMenu::MenuItemIterator it (viewMenu, true); it.next();)
+        if (it.getItem().itemID >= 110)
+            naming.push_back ({ it.getItem().itemID, it.getItem().isTicked });
+    EXPECT_EQ (naming, (std::vector<std::pair<int, bool>> { { 110, false }, { 111, true }, { 112, false }, { 120, false }, { 121, false } }));
     EXPECT_EQ (view[0].id, 100);
     EXPECT_EQ (view[0].text, "Cascade Mode");
     EXPECT_TRUE (view[0].ticked);

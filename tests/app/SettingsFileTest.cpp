@@ -2,6 +2,7 @@
 
 #include <app/MainComponent.h>
 #include <devices/DeclaredMidiDeviceList.h>
+#include <midi/MidiEventText.h>
 
 namespace Corvane
 {
@@ -178,6 +179,51 @@ TEST_F (SettingsFileTest, ASavedLogPathReplacesTheDefaultLogBeforeAnythingIsLogg
     lines.addLines (custom.loadFileAsString().trimEnd());
     ASSERT_EQ (lines.size(), 2);
     EXPECT_TRUE (lines[1].contains ("Note On: 60 (C4)"));
+}
+} // namespace
+} // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+TEST_F (SettingsFileTest, HowTheViewsNameNotesAndNumbersComesBackAndTheLogKeepsItsWords)
+{
+    // The naming is the whole program's: whatever happens here, later tests start with the usual.
+    struct Restore
+    {
+        ~Restore() { MidiEventText::viewNaming() = {}; }
+    } restore;
+
+    startWith();
+    component->perform (MenuCommand::middleCIsC3);
+    component->perform (MenuCommand::hexNumbers);
+    component->perform (MenuCommand::flatNoteNames);
+    const auto xml = stopAndRead();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("middleC"), 3);
+    EXPECT_TRUE (xml->getBoolAttribute ("hexNumbers"));
+    EXPECT_TRUE (xml->getBoolAttribute ("flatNoteNames"));
+
+    MidiEventText::viewNaming() = {};
+    startWith();
+    const auto naming = MidiEventText::viewNaming();
+    EXPECT_EQ (naming.middleCOctave, 3);
+    EXPECT_TRUE (naming.hexNumbers && naming.flats);
+
+    // The views name it so; the traffic log's line is as it always was.
+    const auto note = MidiEvent::make (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), "Keys");
+    EXPECT_EQ (MidiEventText::formatForView (note, naming), "Note On: 3D (Db3) Vel=64");
+    EXPECT_EQ (component->getMidiLogger()->formatLine (note), "Note On: 61 (C#4) Vel=100 Ch=1 (Channel: 1)");
+
+    // Back to the usual naming: nothing is written for it.
+    component->perform (MenuCommand::middleCIsC4);
+    component->perform (MenuCommand::hexNumbers);
+    component->perform (MenuCommand::flatNoteNames);
+    const auto plain = stopAndRead();
+    ASSERT_NE (plain, nullptr);
+    EXPECT_FALSE (plain->hasAttribute ("middleC") || plain->hasAttribute ("hexNumbers") || plain->hasAttribute ("flatNoteNames"));
+    EXPECT_TRUE (MidiEventText::viewNaming().isDefault());
 }
 } // namespace
 } // namespace Corvane

@@ -99,6 +99,34 @@ TEST (MidiEventText, NamesNotesFromOneTable)
         EXPECT_EQ (juce::String (MidiEventText::noteName (note)), juce::MidiMessage::getMidiNoteName (note, true, true, 4));
 }
 
+TEST (MidiEventText, TheViewsNameNotesAndNumbersAsChosen)
+{
+    using Naming = MidiEventText::Naming;
+    struct NamingCase
+    {
+        Naming naming;
+        int note;
+        const char* name;
+        const char* noteOn; // the words of a note-on of that note at velocity 100
+    };
+    const NamingCase cases[] = {
+        { {}, 60, "C4", "Note On: 60 (C4) Vel=100" },
+        { { 3, false, false }, 60, "C3", "Note On: 60 (C3) Vel=100" },
+        { { 5, false, false }, 0, "C0", "Note On: 0 (C0) Vel=100" },
+        { { 4, false, true }, 70, "Bb4", "Note On: 70 (Bb4) Vel=100" },
+        { { 4, true, false }, 61, "C#4", "Note On: 3D (C#4) Vel=64" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.noteOn);
+        EXPECT_EQ (MidiEventText::noteName (c.note, c.naming), c.name);
+        EXPECT_EQ (MidiEventText::formatForView (event ({ 0x90, c.note, 100 }), c.naming), c.noteOn);
+    }
+
+    EXPECT_EQ (MidiEventText::formatForView (event ({ 0xB3, 74, 127 }), { 4, true, false }), "CC 4A Value: 7F");
+    EXPECT_EQ (MidiEventText::formatForView (event ({ 0xF0, 1, 0xF7 }), { 4, true, false }), "SysEx Message: Size=3 bytes");
+}
+
 TEST (MidiEventText, EachStyleSaysTheSameMessageInItsOwnWords)
 {
     struct StyleCase
