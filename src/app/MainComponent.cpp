@@ -523,9 +523,13 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
         const auto wasVisible = logModeDisplay->isVisible();
         const auto wasPolling = logModeDisplay->isTimerRunning();
         const auto filters = logModeDisplay->getFilterBar().getState();
-        removeChildComponent (logModeDisplay.get());
 
+        // The old list goes only once nothing refers to it: the appearance window's panels
+        // are handed the new one first.
+        const auto oldList = std::move (logModeDisplay);
+        removeChildComponent (oldList.get());
         makeMainLogDisplay (*newLogger, filters);
+        toolWindows.logDisplayReplaced (*logModeDisplay);
         logModeDisplay->setVisible (wasVisible);
 
         if (wasVisible && wasPolling)

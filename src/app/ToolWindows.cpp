@@ -149,6 +149,12 @@ void ToolWindows::viewModeChanged (ViewMode mode)
         routingWindow->getPanel().updateForViewModeChange();
 }
 
+void ToolWindows::logDisplayReplaced (LogModeVisualDisplay& log)
+{
+    if (logSettingsWindow != nullptr)
+        logSettingsWindow->setLogDisplay (log);
+}
+
 void ToolWindows::midiActivity (const juce::String& deviceName)
 {
     if (deviceSettingsWindow != nullptr)

@@ -55,6 +55,8 @@ public:
 
     /** The main view changed: the appearance window shows its panel, the routing grid follows. */
     void viewModeChanged (ViewMode mode);
+    /** The main list was made anew (a new log file): the appearance window's panels use it. */
+    void logDisplayReplaced (LogModeVisualDisplay& log);
     /** A device sent something: its light in the settings window blinks. */
     void midiActivity (const juce::String& deviceName);
 

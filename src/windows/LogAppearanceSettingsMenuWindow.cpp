@@ -12,7 +12,7 @@ LogAppearanceSettingsMenuWindow::LogAppearanceSettingsMenuWindow (const juce::St
 LogModeVisualDisplay& log, ThemeManager& themeManager, ViewMode mode)
     : juce::DialogWindow (title, ModernLookAndFeel::Colors::background, true, true, 1.0f)
     , cascadeDisplay (cascade)
-    , logDisplay (log)
+    , logDisplay (&log)
     , viewMode (mode)
 {
     lookAndFeel = std::make_unique<ModernLookAndFeel> (&themeManager);
@@ -48,17 +48,17 @@ void LogAppearanceSettingsMenuWindow::createContentComponentForCurrentMode()
 
     if (viewMode == ViewMode::Log)
     {
-        logPanel = std::make_unique<LogModeAppearanceSettingsComponent> (logDisplay);
+        logPanel = std::make_unique<LogModeAppearanceSettingsComponent> (*logDisplay);
         panel = logPanel.get();
     }
     else
     {
         cascadePanel = std::make_unique<CascadeModeAppearanceSettingsComponent> (
-        cascadeDisplay, [&log = logDisplay]
+        cascadeDisplay, [log = logDisplay]
         {
-            log.clearLogDisplay();
+            log->clearLogDisplay();
         },
-        logDisplay.getDeviceList());
+        logDisplay->getDeviceList());
         panel = cascadePanel.get();
     }
 
@@ -79,6 +79,12 @@ void LogAppearanceSettingsMenuWindow::switchToViewMode (ViewMode mode)
     createContentComponentForCurrentMode();
     setSize (minimumSize, minimumSize);
     toFront (true);
+}
+
+void LogAppearanceSettingsMenuWindow::setLogDisplay (LogModeVisualDisplay& log)
+{
+    logDisplay = &log;
+    createContentComponentForCurrentMode();
 }
 
 void LogAppearanceSettingsMenuWindow::closeButtonPressed()

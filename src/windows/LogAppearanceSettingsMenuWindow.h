@@ -18,6 +18,9 @@ public:
 
     void createContentComponentForCurrentMode();
     void switchToViewMode (ViewMode mode);
+    /** The list its log panel works on, and that "Refresh Display" empties, was made anew:
+        the panels are made again for it. */
+    void setLogDisplay (LogModeVisualDisplay& log);
     void closeButtonPressed() override;
 
     ViewMode getViewMode() const noexcept { return viewMode; }
@@ -30,7 +33,7 @@ public:
 
 private:
     CascadeModeVisualDisplay& cascadeDisplay;
-    LogModeVisualDisplay& logDisplay;
+    LogModeVisualDisplay* logDisplay; // never null
     ViewMode viewMode;
     std::unique_ptr<CascadeModeAppearanceSettingsComponent> cascadePanel;
     std::unique_ptr<LogModeAppearanceSettingsComponent> logPanel;
