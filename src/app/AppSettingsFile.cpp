@@ -1,6 +1,7 @@
 #include "app/AppSettingsFile.h"
 
 #include "services/AppDataFolder.h"
+#include "services/ExternalFileReader.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -16,18 +17,19 @@ juce::File AppSettingsFile::defaultFile()
     return AppDataFolder::get().getChildFile ("settings.xml");
 }
 
-AppSettingsFile::Settings AppSettingsFile::load() const
+AppSettingsFile::Settings AppSettingsFile::load (juce::String* damageReport) const
+{
+    juce::String report;
+    const auto xml = ExternalFileReader::readXmlFile (file, rootTag, report);
+    if (damageReport != nullptr)
+        *damageReport = report;
+    return xml != nullptr ? fromXml (*xml) : Settings {};
+}
+
+AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
 {
     Settings settings;
-
-    if (! file.existsAsFile())
-        return settings;
-
-    const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr)
-        return settings;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto tree = juce::ValueTree::fromXml (xml);
     settings.enabledMidiDevices.addTokens (tree.getProperty ("enabledMidiDevices").toString(), ";", "");
     settings.customLogFilePath = tree.getProperty ("customLogFilePath").toString();
     settings.logFilters = tree.getProperty ("logFilters").toString();
@@ -38,7 +40,7 @@ AppSettingsFile::Settings AppSettingsFile::load() const
 
 bool AppSettingsFile::save (const Settings& settings) const
 {
-    juce::ValueTree tree ("CorvaneSettings");
+    juce::ValueTree tree (rootTag);
     tree.setProperty ("enabledMidiDevices", settings.enabledMidiDevices.joinIntoString (";"), nullptr);
 
     if (settings.customLogFilePath.isNotEmpty())

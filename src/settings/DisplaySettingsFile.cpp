@@ -1,6 +1,7 @@
 #include "settings/DisplaySettingsFile.h"
 
 #include "services/AppDataFolder.h"
+#include "services/ExternalFileReader.h"
 
 namespace Corvane
 {
@@ -165,12 +166,12 @@ bool DisplaySettingsFile::fromXml (SavedAppearanceSettingsManager& store, const 
     return true;
 }
 
-bool DisplaySettingsFile::load()
+bool DisplaySettingsFile::load (juce::String* damageReport)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    const auto xml = juce::XmlDocument::parse (file);
+    juce::String report;
+    const auto xml = ExternalFileReader::readXmlFile (file, rootTag, report);
+    if (damageReport != nullptr)
+        *damageReport = report;
     return xml != nullptr && fromXml (store, *xml);
 }
 
