@@ -1,8 +1,11 @@
 #include "ReplayScript.h"
 
+#include "StandardMidiFileReader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace Corvane
 {
@@ -517,74 +520,87 @@ std::optional<ReplayScript> ReplayScript::fromMidiFile (const void* data, size_t
         return std::nullopt;
     }
 
-    juce::MemoryInputStream in (data, size, false);
-    juce::MidiFile file;
-    int format = 0;
-    if (! file.readFrom (in, true, &format))
+    // Corvane's own reader: exactly the events in the file (none added), and a malformed file
+    // refused with the place of its problem.
+    juce::String problem;
+    const auto file = StandardMidiFileReader::read (data, size, problem);
+    if (! file)
     {
-        error = "not a readable MIDI file";
+        error = "not a valid Standard MIDI File: " + problem;
         return std::nullopt;
     }
 
-    // Tick times become seconds through the file's tempo map (or its SMPTE rate).
-    file.convertTimestampTicksToSeconds();
-
     ReplayScript script;
-    juce::StringArray names;
+    std::set<juce::String> names;
+    std::vector<juce::uint64> ticks; // beside the commands, for the one time line
 
-    for (int t = 0; t < file.getNumTracks(); ++t)
+    for (size_t t = 0; t < file->tracks.size(); ++t)
     {
-        const auto* track = file.getTrack (t);
+        const auto& track = file->tracks[t];
         juce::String name;
         bool hasTraffic = false;
 
-        for (const auto* event : *track)
+        for (const auto& event : track.events)
         {
-            const auto& m = event->message;
-            if (m.isTrackNameEvent() && name.isEmpty())
-                name = m.getTextFromTextMetaEvent().trim();
-            hasTraffic |= ! m.isMetaEvent();
+            if (event.metaType == 0x03 && name.isEmpty())
+            {
+                const auto* text = reinterpret_cast<const char*> (event.bytes.data());
+                const auto length = static_cast<int> (event.bytes.size());
+                name = (juce::CharPointer_UTF8::isValidString (text, length) ? juce::String::fromUTF8 (text, length)
+                                                                             : juce::String::createStringFromData (text, length))
+                       .trim();
+            }
+            hasTraffic |= event.metaType < 0;
         }
 
         if (! hasTraffic)
             continue;
 
         if (name.isEmpty())
-            name = "Track " + juce::String (t + 1);
+            name = "Track " + juce::String (static_cast<juce::int64> (t + 1));
 
         // Two tracks of one name stay two devices.
         auto unique = name;
-        for (int n = 2; names.contains (unique); ++n)
+        for (int n = 2; names.count (unique) != 0; ++n)
             unique = name + " (" + juce::String (n) + ")";
-        names.add (unique);
-        script.devices.push_back ({ unique, "midi-track-" + juce::String (t + 1) });
+        names.insert (unique);
+        script.devices.push_back ({ unique, "midi-track-" + juce::String (static_cast<juce::int64> (t + 1)) });
 
-        for (const auto* event : *track)
+        for (const auto& event : track.events)
         {
-            const auto& m = event->message;
-            if (m.isMetaEvent() || m.getRawDataSize() <= 0)
+            if (event.metaType >= 0)
                 continue;
 
             Command command;
             command.kind = Command::Kind::message;
             command.deviceName = unique;
-            command.message = m; // in file seconds until sorted
-            command.lineNumber = static_cast<int> (script.commands.size()) + 1;
+            command.message = juce::MidiMessage (event.bytes.data(), static_cast<int> (event.bytes.size()), 0.0);
+            command.lineNumber = static_cast<int> (ticks.size()) + 1; // its place in the file's order
+            command.timeMs = static_cast<juce::int64> (ticks.size()); // until sorted: the index of its tick
+            ticks.push_back (event.tick);
             script.commands.push_back (std::move (command));
         }
     }
 
-    // One time line in the file's order: by time, and by track within the same moment (a
-    // stable sort keeps the order of each track's own events). Then the speed applies.
-    std::stable_sort (script.commands.begin(), script.commands.end(), [] (const Command& a, const Command& b)
+    if (script.commands.empty())
     {
-        return a.message.getTimeStamp() < b.message.getTimeStamp();
+        error = "the file has no MIDI events to play (" + juce::String (static_cast<juce::int64> (file->tracks.size()))
+                + " tracks, only meta events or none)";
+        return std::nullopt;
+    }
+
+    // One time line in the file's order: by tick, and by track within the same tick (a stable
+    // sort keeps the order of each track's own events). Then the tempo map and the speed apply.
+    std::stable_sort (script.commands.begin(), script.commands.end(), [&ticks] (const Command& a, const Command& b)
+    {
+        return ticks[static_cast<size_t> (a.timeMs)] < ticks[static_cast<size_t> (b.timeMs)];
     });
 
     for (auto& command : script.commands)
     {
-        const auto seconds = speed > 0.0 ? command.message.getTimeStamp() / speed : 0.0;
-        if (seconds * 1000.0 > static_cast<double> (maximumTimeMs))
+        const auto fileSeconds = file->ticksToSeconds (ticks[static_cast<size_t> (command.timeMs)]);
+        const auto seconds = speed > 0.0 ? fileSeconds / speed : 0.0;
+        if (! (seconds * 1000.0 <= static_cast<double> (maximumTimeMs)))
         {
             error = "the file plays longer than 24 hours at this speed";
             return std::nullopt;
