@@ -123,9 +123,17 @@ ExternalFileReader::Bytes ExternalFileReader::readRegularFile (const juce::File&
     return result;
 }
 
-int ExternalFileReader::xmlNestingDepth (const void* data, size_t size) noexcept
+namespace
 {
-    const std::string_view text (static_cast<const char*> (data), size);
+struct XmlShape
+{
+    int deepest = 0; // never less than the real nesting
+    int open = 0; // elements not closed at the end
+};
+
+/** The nesting of an XML text, counted without parsing it. */
+XmlShape scanXml (std::string_view text) noexcept
+{
     int depth = 0;
     int deepest = 0;
     size_t i = 0;
@@ -187,7 +195,13 @@ int ExternalFileReader::xmlNestingDepth (const void* data, size_t size) noexcept
         }
     }
 
-    return deepest;
+    return { deepest, depth };
+}
+} // namespace
+
+int ExternalFileReader::xmlNestingDepth (const void* data, size_t size) noexcept
+{
+    return scanXml ({ static_cast<const char*> (data), size }).deepest;
 }
 
 std::unique_ptr<juce::XmlElement> ExternalFileReader::parseXml (const void* data, size_t size, const juce::String& rootTag, juce::String& problem)
@@ -200,16 +214,23 @@ std::unique_ptr<juce::XmlElement> ExternalFileReader::parseXml (const void* data
         return {};
     }
 
-    if (text.find ('\0') != std::string_view::npos || ! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (juce::jmin (size, static_cast<size_t> (std::numeric_limits<int>::max())))))
+    if (size > defaultMaximumSize)
+    {
+        problem = "it is larger than " + juce::File::descriptionOfSizeInBytes (static_cast<juce::int64> (defaultMaximumSize));
+        return {};
+    }
+
+    if (text.find ('\0') != std::string_view::npos || ! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (size)))
     {
         problem = "it is not UTF-8 text";
         return {};
     }
 
     // The parser recurses once per level: a file nested thousands deep would overflow the stack.
-    if (const auto depth = xmlNestingDepth (data, size); depth > maximumXmlDepth)
+    const auto shape = scanXml (text);
+    if (shape.deepest > maximumXmlDepth)
     {
-        problem = "its elements nest " + juce::String (depth) + " levels deep, more than " + juce::String (maximumXmlDepth);
+        problem = "its elements nest " + juce::String (shape.deepest) + " levels deep, more than " + juce::String (maximumXmlDepth);
         return {};
     }
 
@@ -225,7 +246,14 @@ std::unique_ptr<juce::XmlElement> ExternalFileReader::parseXml (const void* data
     if (xml == nullptr)
     {
         const auto why = document.getLastParseError();
-        problem = "it is not XML" + (why.isNotEmpty() ? " (" + why + ")" : juce::String());
+        problem = "it is not XML" + (why.isNotEmpty() ? ": " + why : juce::String());
+        return {};
+    }
+
+    // The parser takes a document cut inside a tag, or before its elements close, as whole.
+    if (shape.open != 0 || text[text.find_last_not_of (" \t\r\n")] != '>')
+    {
+        problem = "it is cut short: not every element is closed";
         return {};
     }
 

@@ -8,51 +8,60 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 namespace Corvane
 {
 namespace
 {
-/** One of Corvane's XML files: where it is, a good document for it, and its reader, which
-    returns the damage report it got. */
+/** What a reader made of a file: its damage report, and whether it read the good document. */
+struct Loaded
+{
+    juce::String report;
+    bool readGoodDocument = false;
+};
+
+Loaded loadAppSettings (const juce::File& f)
+{
+    Loaded loaded;
+    const auto settings = AppSettingsFile (f).load (&loaded.report);
+    loaded.readGoodDocument = settings.enabledMidiDevices == juce::StringArray ({ "a", "b" }) && settings.theme == "Forest";
+    return loaded;
+}
+
+Loaded loadDisplaySettings (const juce::File& f)
+{
+    // The store writes itself back when it goes: the defaults, where the damage was.
+    SavedAppearanceSettingsManager store;
+    DisplaySettingsFile settingsFile (store, f);
+    Loaded loaded;
+    loaded.readGoodDocument = settingsFile.load (&loaded.report) && store.getSettings ("Keys").fontSize == 30.0f;
+    return loaded;
+}
+
+Loaded loadWindowLayout (const juce::File& f)
+{
+    Loaded loaded;
+    const auto layout = DisplayWindowLayoutFile (f).load (&loaded.report);
+    loaded.readGoodDocument = layout.windows.size() == 1 && layout.windows[0].devices == juce::StringArray { "Keys" };
+    return loaded;
+}
+
+/** One of Corvane's XML files: its name, a good document for it, and its reader. */
 struct SettingsKind
 {
     const char* fileName;
-    const char* goodDocument;
-    std::function<juce::String (const juce::File&)> load;
+    std::string goodDocument;
+    Loaded (*load) (const juce::File&);
 };
 
-std::vector<SettingsKind> settingsKinds()
-{
-    return {
-        { "settings.xml", R"(<CorvaneSettings enabledMidiDevices="a;b" theme="Forest"/>)",
-        [] (const juce::File& f)
-        {
-        juce::String report;
-        const auto settings = AppSettingsFile (f).load (&report);
-        EXPECT_TRUE (report.isNotEmpty() || settings.enabledMidiDevices == juce::StringArray ({ "a", "b" }));
-        return report;
-         } },
-        { "DisplaySettings.xml", R"(<CorvaneDisplaySettings version="1"><Record name="Keys" fontSize="30"/></CorvaneDisplaySettings>)",
-        [] (const juce::File& f)
-        {
-        // The store writes itself back when it goes: the defaults, where the damage was.
-        SavedAppearanceSettingsManager store;
-        juce::String report;
-        DisplaySettingsFile settingsFile (store, f);
-        const auto loaded = settingsFile.load (&report);
-        EXPECT_EQ (loaded, report.isEmpty());
-        return report;
-         } },
+const SettingsKind settingsKinds[] = {
+    { "settings.xml", R"(<CorvaneSettings enabledMidiDevices="a;b" theme="Forest"/>)", loadAppSettings },
+    { "DisplaySettings.xml", R"(<CorvaneDisplaySettings version="1"><Record name="Keys" fontSize="30"/></CorvaneDisplaySettings>)",
+    loadDisplaySettings },
     { "DisplayWindows.xml", R"(<DisplayWindows viewMode="log"><Window name="A"><Route device="Keys"/></Window></DisplayWindows>)",
-    [] (const juce::File& f)
-    {
-        juce::String report;
-        const auto layout = DisplayWindowLayoutFile (f).load (&report);
-        EXPECT_EQ (layout.windows.size(), report.isEmpty() ? 1u : 0u);
-        return report;
-     } },
-    };
-}
+    loadWindowLayout },
+};
 
 std::string nested (int depth)
 {
@@ -64,77 +73,65 @@ std::string nested (int depth)
     return text;
 }
 
+std::string utf16 (const std::string& text)
+{
+    std::string result = "\xff\xfe";
+    for (const auto c : text)
+        result += std::string (1, c) + std::string (1, '\0');
+    return result;
+}
+
+void makeFifo (const juce::File& f)
+{
+    ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0);
+}
+
+void makeFolder (const juce::File& f)
+{
+    ASSERT_TRUE (f.createDirectory().wasOk());
+}
+
+void makeHugeFile (const juce::File& f)
+{
+    // A sparse file: large to the reader, nothing on the disk.
+    juce::FileOutputStream out (f);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (out.setPosition (static_cast<juce::int64> (ExternalFileReader::defaultMaximumSize) + 1));
+    out.writeByte ('x');
+}
+
 class ExternalFileReaderTest : public TestSupport::TempHomeTest
 {
 };
 
 TEST_F (ExternalFileReaderTest, ADamagedSettingsFileIsMovedAsideNamedAndReplacedByDefaults)
 {
-    struct Damage
+    for (const auto& kind : settingsKinds)
     {
-        const char* what;
-        std::function<std::string (const SettingsKind&)> bytes; // empty: made by make
-        std::function<void (const juce::File&)> make;
-        const char* problem;
-    };
+        const auto& good = kind.goodDocument;
 
-    const Damage damages[] = {
-        { "truncated", [] (const SettingsKind& k)
+        // Each damage: its bytes, or (with no bytes) a thing made in the file's place.
+        struct Damage
         {
-        return std::string (k.goodDocument).substr (0, 20);
-         },
-        {}, "not XML" },
-        { "garbage", [] (const SettingsKind&)
-        {
-        return std::string ("\x89PNG\r\n\x1a\n garbage");
-         },
-        {}, "not UTF-8" },
-                 { "UTF-16", [] (const SettingsKind& k)
-                 {
-        std::string utf16 = "\xff\xfe";
-        for (const auto* c = k.goodDocument; *c != 0; ++c)
-            utf16 += std::string (1, *c) + std::string (1, '\0');
-        return utf16;
-                  },
-                 {}, "not UTF-8" },
-    { "wrong root", [] (const SettingsKind&)
-    {
-        return std::string ("<SomethingElse a=\"1\"/>");
-     },
-    {}, "root element is <SomethingElse>" },
-    { "empty", [] (const SettingsKind&)
-    {
-        return std::string();
-     },
-    {}, "empty" },
-    { "50,000 deep", [] (const SettingsKind&)
-    {
-        return nested (50000);
-     },
-    {}, "nest 50000 levels deep" },
-    { "a FIFO", {}, [] (const juce::File& f)
-    {
-        ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0);
-     },
-    "a pipe (FIFO)" },
-    { "a folder", {}, [] (const juce::File& f)
-    {
-        ASSERT_TRUE (f.createDirectory().wasOk());
-     },
-    "a folder" },
-    { "larger than the cap", {}, [] (const juce::File& f)
-    {
-        // A sparse file: large to the reader, nothing on the disk.
-        juce::FileOutputStream out (f);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (out.setPosition (static_cast<juce::int64> (ExternalFileReader::defaultMaximumSize) + 1));
-        out.writeByte ('x');
-     },
-    "more than the" },
-    };
+            const char* what;
+            std::string bytes;
+            void (*make) (const juce::File&);
+            const char* problem; // what the report says, or one of several ("a|b")
+        };
 
-    for (const auto& kind : settingsKinds())
-    {
+        const Damage damages[] = {
+            { "cut inside a tag", good.substr (0, 20), nullptr, "cut short|not XML" },
+            { "cut before its last closing tag", good.substr (0, good.rfind ('<') > 0 ? good.rfind ('<') : good.size() - 2), nullptr, "cut short|not XML" },
+            { "garbage", "\x89PNG\r\n\x1a\n garbage", nullptr, "not UTF-8" },
+            { "UTF-16", utf16 (good), nullptr, "not UTF-8" },
+            { "another root", "<SomethingElse a=\"1\"/>", nullptr, "root element is <SomethingElse>" },
+            { "empty", "", nullptr, "empty" },
+            { "50,000 deep", nested (50000), nullptr, "nest 50000 levels deep" },
+            { "a FIFO", "", makeFifo, "a pipe (FIFO)" },
+            { "a folder", "", makeFolder, "a folder" },
+            { "larger than the cap", "", makeHugeFile, "more than the" },
+        };
+
         for (const auto& damage : damages)
         {
             SCOPED_TRACE (juce::String (kind.fileName) + ", " + damage.what);
@@ -143,37 +140,38 @@ TEST_F (ExternalFileReaderTest, ADamagedSettingsFileIsMovedAsideNamedAndReplaced
             folder.createDirectory();
             const auto file = folder.getChildFile (kind.fileName);
 
-            std::string bytes;
-            if (damage.bytes)
-            {
-                bytes = damage.bytes (kind);
-                ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()) || bytes.empty());
-                if (bytes.empty())
-                {
-                    ASSERT_TRUE (file.create().wasOk());
-                }
-            }
-            else
+            if (damage.make != nullptr)
             {
                 damage.make (file);
             }
+            else
+            {
+                ASSERT_TRUE (file.replaceWithData (damage.bytes.data(), damage.bytes.size()) && file.create().wasOk());
+            }
 
-            const auto report = kind.load (file);
-            EXPECT_TRUE (report.contains (damage.problem)) << report;
+            const auto [report, readGoodDocument] = kind.load (file);
+            EXPECT_FALSE (readGoodDocument);
+            const auto problems = juce::StringArray::fromTokens (damage.problem, "|", "");
+            EXPECT_TRUE (std::any_of (problems.begin(), problems.end(), [&] (const juce::String& p)
+            {
+                return report.contains (p);
+            }))
+            << report;
             EXPECT_TRUE (report.contains (file.getFullPathName())) << report;
 
             const auto name = juce::String (kind.fileName).upToLastOccurrenceOf (".", false, false);
             const auto aside = folder.findChildFiles (juce::File::findFilesAndDirectories, false, name + ".damaged-*.xml");
             ASSERT_EQ (aside.size(), 1) << "moved aside with a date";
             EXPECT_TRUE (report.contains ("moved to " + aside[0].getFileName())) << report;
-            // What is at the path now (nothing, or the defaults written back) is no longer the damage.
-            EXPECT_TRUE (! file.exists() || kind.load (file).isEmpty());
 
-            if (damage.bytes)
+            // What is at the path now (nothing, or the defaults written back) is no longer the damage.
+            EXPECT_TRUE (! file.exists() || kind.load (file).report.isEmpty());
+
+            if (damage.make == nullptr)
             {
                 juce::MemoryBlock kept;
-                ASSERT_TRUE (aside[0].loadFileAsData (kept) || bytes.empty());
-                EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), bytes) << "kept byte for byte";
+                ASSERT_TRUE (aside[0].loadFileAsData (kept));
+                EXPECT_EQ (std::string (static_cast<const char*> (kept.getData()), kept.getSize()), damage.bytes) << "kept byte for byte";
             }
         }
 
@@ -182,13 +180,17 @@ TEST_F (ExternalFileReaderTest, ADamagedSettingsFileIsMovedAsideNamedAndReplaced
         const auto folder = work.getChildFile ("good").getChildFile (kind.fileName);
         folder.createDirectory();
         const auto file = folder.getChildFile (kind.fileName);
-        ASSERT_TRUE (file.replaceWithText (kind.goodDocument));
-        EXPECT_TRUE (kind.load (file).isEmpty());
+        ASSERT_TRUE (file.replaceWithData (good.data(), good.size()));
+        const auto read = kind.load (file);
+        EXPECT_TRUE (read.report.isEmpty()) << read.report;
+        EXPECT_TRUE (read.readGoodDocument);
         EXPECT_TRUE (file.existsAsFile());
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
         // A missing file is no damage.
-        EXPECT_TRUE (kind.load (folder.getChildFile ("missing.xml")).isEmpty());
+        const auto missing = kind.load (folder.getChildFile ("missing.xml"));
+        EXPECT_TRUE (missing.report.isEmpty());
+        EXPECT_FALSE (missing.readGoodDocument);
     }
 }
 
