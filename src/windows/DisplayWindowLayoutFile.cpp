@@ -155,8 +155,14 @@ bool DisplayWindowLayoutFile::save (const Layout& layout) const
         element->setAttribute ("width", window.bounds.getWidth());
         element->setAttribute ("height", window.bounds.getHeight());
 
-        for (const auto& device : window.devices)
-            element->createNewChildElement ("Route")->setAttribute ("device", device);
+        // Prepended from the last: the framework appends a child by walking the list of those
+        // before it, which made a window with 10,000 routes take seconds to write.
+        for (int i = window.devices.size(); --i >= 0;)
+        {
+            auto route = std::make_unique<juce::XmlElement> ("Route");
+            route->setAttribute ("device", window.devices[i]);
+            element->prependChildElement (route.release());
+        }
     }
 
     file.getParentDirectory().createDirectory();
