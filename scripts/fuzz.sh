@@ -24,7 +24,7 @@ build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCORVANE_FUZZ=ON -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF \
-    -DCORVANE_WERROR="${CORVANE_WERROR:-OFF}" >/dev/null
+    ${CORVANE_WERROR:+-DCORVANE_WERROR=$CORVANE_WERROR} >/dev/null
 nice -n 10 cmake --build "$build" --target corvane_fuzz
 
 failed=()

@@ -2,10 +2,16 @@
 #include <services/ExternalFileReader.h>
 #include <settings/DisplaySettingsFile.h>
 
+#include <cstdlib>
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The store announces changes through the message queue.
+    // The store announces changes through the message queue, which goes after the store.
     juce::MessageManager::getInstance();
+    std::atexit ([]
+    {
+        juce::MessageManager::deleteInstance();
+    });
     return 0;
 }
 
