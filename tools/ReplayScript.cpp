@@ -2,6 +2,8 @@
 
 #include "StandardMidiFileReader.h"
 
+#include <services/ExternalFileReader.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -486,9 +488,10 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
                 for (auto& value : command.position)
                 {
                     const auto token = reader.word();
-                    if (token.isEmpty() || ! token.containsOnly ("0123456789.-+eE") || ! token.containsAnyOf ("0123456789"))
+                    const auto number = ExternalFileReader::readNumber (token);
+                    if (token.isEmpty() || ! number)
                         return fail ("position needs anchorX anchorY flowX flowY as numbers");
-                    value = token.getFloatValue();
+                    value = static_cast<float> (*number);
                 }
 
                 if (! reader.atEnd())

@@ -28,13 +28,14 @@ AppSettingsFile::Settings AppSettingsFile::load (juce::String* damageReport) con
 
 AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
 {
+    // Attributes read as text: a property's conversion to bool reads a number, and the
+    // framework's reading of numbers overflows on long ones.
     Settings settings;
-    const auto tree = juce::ValueTree::fromXml (xml);
-    settings.enabledMidiDevices.addTokens (tree.getProperty ("enabledMidiDevices").toString(), ";", "");
-    settings.customLogFilePath = tree.getProperty ("customLogFilePath").toString();
-    settings.logFilters = tree.getProperty ("logFilters").toString();
-    settings.theme = tree.getProperty ("theme").toString();
-    settings.virtualInput = static_cast<bool> (tree.getProperty ("virtualInput", false));
+    settings.enabledMidiDevices.addTokens (xml.getStringAttribute ("enabledMidiDevices"), ";", "");
+    settings.customLogFilePath = xml.getStringAttribute ("customLogFilePath");
+    settings.logFilters = xml.getStringAttribute ("logFilters");
+    settings.theme = xml.getStringAttribute ("theme");
+    settings.virtualInput = xml.getBoolAttribute ("virtualInput", false);
     return settings;
 }
 

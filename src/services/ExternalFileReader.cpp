@@ -1,9 +1,11 @@
 #include "services/ExternalFileReader.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,13 +25,6 @@ juce::String describeFileType (mode_t mode)
     if (S_ISSOCK (mode))
         return "a socket";
     return "not a regular file";
-}
-
-/** Where the first occurrence of what starts at or after from, or size. */
-size_t find (std::string_view text, std::string_view what, size_t from) noexcept
-{
-    const auto at = text.find (what, from);
-    return at == std::string_view::npos ? text.size() : at;
 }
 } // namespace
 
@@ -128,74 +123,127 @@ namespace
 struct XmlShape
 {
     int deepest = 0; // never less than the real nesting
-    int open = 0; // elements not closed at the end
+    const char* problem = nullptr; // the first thing outside the plain XML Corvane writes
 };
 
-/** The nesting of an XML text, counted without parsing it. */
+bool isNameStart (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || static_cast<unsigned char> (c) >= 0x80;
+}
+
+/** The nesting of an XML text, counted without parsing it, and whether it keeps to the plain
+    XML Corvane writes: an optional declaration first, then one element of elements with
+    attributes and text, every tag closed. The framework's parser loops forever on some texts
+    outside that (processing instructions and sections in odd places), so those never reach it. */
 XmlShape scanXml (std::string_view text) noexcept
 {
+    XmlShape shape;
+    const auto problem = [&shape] (const char* what)
+    {
+        if (shape.problem == nullptr)
+            shape.problem = what;
+    };
+
+    size_t i = text.find_first_not_of (" \t\r\n");
+    if (i == std::string_view::npos)
+        i = text.size();
+    if (text.substr (i, 5) == "<?xml")
+    {
+        const auto end = text.find ("?>", i);
+        if (end == std::string_view::npos)
+            problem ("cut short in its declaration");
+        i = end == std::string_view::npos ? text.size() : end + 2;
+    }
+
     int depth = 0;
-    int deepest = 0;
-    size_t i = 0;
+    bool rootSeen = false, rootClosed = false;
 
     while (i < text.size())
     {
-        if (text[i] != '<')
+        const auto c = text[i];
+        if (c != '<')
         {
+            if (depth == 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                problem ("text outside its root element");
             ++i;
             continue;
         }
 
-        const auto rest = text.substr (i);
-        if (rest.substr (0, 4) == "<!--")
+        if (i + 1 >= text.size())
         {
-            i = find (text, "-->", i + 4) + 3;
+            problem ("cut short inside a tag");
+            break;
         }
-        else if (rest.substr (0, 9) == "<![CDATA[")
+
+        const auto next = text[i + 1];
+        if (next == '?' || next == '!')
         {
-            i = find (text, "]]>", i + 9) + 3;
+            problem ("a comment, processing instruction, section or declaration inside it (Corvane's files have none)");
+            ++i;
+            continue;
         }
-        else if (rest.substr (0, 2) == "<?")
+
+        const auto closing = next == '/';
+        const auto nameStart = i + (closing ? 2 : 1);
+        if (nameStart >= text.size() || ! isNameStart (text[nameStart]))
+            problem ("a '<' that starts no tag");
+
+        // Up to the tag's '>', skipping quoted attribute values.
+        size_t j = nameStart;
+        char quote = 0;
+        for (; j < text.size(); ++j)
         {
-            i = find (text, "?>", i + 2) + 2;
+            const auto t = text[j];
+            if (quote != 0)
+            {
+                if (t == quote)
+                    quote = 0;
+            }
+            else if (t == '"' || t == '\'')
+            {
+                quote = t;
+            }
+            else if (t == '>')
+            {
+                break;
+            }
+            else if (t == '<')
+            {
+                problem ("a '<' inside a tag");
+            }
         }
-        else if (rest.substr (0, 2) == "</")
+
+        if (j >= text.size())
+            problem ("cut short inside a tag");
+
+        if (closing)
         {
-            // A closing tag that closes nothing counts nothing: the count stays an upper bound.
+            if (depth == 0)
+                problem ("a closing tag with no element open");
             depth = juce::jmax (0, depth - 1);
-            i = find (text, ">", i + 2) + 1;
+            rootClosed = rootClosed || depth == 0;
         }
         else
         {
-            // An opening tag (or a declaration): up to its '>', skipping quoted attribute values.
-            size_t j = i + 1;
-            char quote = 0;
-            for (; j < text.size(); ++j)
-            {
-                const auto c = text[j];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-            }
+            if (rootClosed)
+                problem ("a second root element");
+            rootSeen = true;
 
-            const auto selfClosing = j < text.size() && text[j - 1] == '/' && quote == 0;
-            if (! selfClosing)
-                deepest = juce::jmax (deepest, ++depth);
-            i = j + 1;
+            const auto selfClosing = j < text.size() && text[j - 1] == '/';
+            if (selfClosing)
+                rootClosed = rootClosed || depth == 0;
+            else
+                shape.deepest = juce::jmax (shape.deepest, ++depth);
         }
+
+        i = j + 1;
     }
 
-    return { deepest, depth };
+    if (depth != 0)
+        problem ("cut short: not every element is closed");
+    if (! rootSeen)
+        problem ("no element in it");
+    return shape;
 }
 } // namespace
 
@@ -234,10 +282,9 @@ std::unique_ptr<juce::XmlElement> ExternalFileReader::parseXml (const void* data
         return {};
     }
 
-    // Corvane's files have no document type; its entities are the parser's least tried part.
-    if (text.find ("<!DOCTYPE") != std::string_view::npos || text.find ("<!ENTITY") != std::string_view::npos)
+    if (shape.problem != nullptr)
     {
-        problem = "it has a document type declaration";
+        problem = "it is not plain XML: " + juce::String (shape.problem);
         return {};
     }
 
@@ -247,13 +294,6 @@ std::unique_ptr<juce::XmlElement> ExternalFileReader::parseXml (const void* data
     {
         const auto why = document.getLastParseError();
         problem = "it is not XML" + (why.isNotEmpty() ? ": " + why : juce::String());
-        return {};
-    }
-
-    // The parser takes a document cut inside a tag, or before its elements close, as whole.
-    if (shape.open != 0 || text[text.find_last_not_of (" \t\r\n")] != '>')
-    {
-        problem = "it is cut short: not every element is closed";
         return {};
     }
 
@@ -285,6 +325,64 @@ std::unique_ptr<juce::XmlElement> ExternalFileReader::readXmlFile (const juce::F
     else
         report = "Corvane could not read " + file.getFullPathName() + " (" + problem + ") and could not move it aside; the defaults are used.";
     return {};
+}
+
+std::optional<double> ExternalFileReader::readNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+    const auto digits = [&p]
+    {
+        int count = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            ++count;
+        return count;
+    };
+
+    if (*p == '-' || *p == '+')
+        ++p;
+    auto mantissaDigits = digits();
+    if (*p == '.')
+    {
+        ++p;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        const auto exponentDigits = digits();
+        if (exponentDigits == 0 || exponentDigits > 3)
+            return std::nullopt;
+    }
+
+    if (! p.isEmpty())
+        return std::nullopt;
+
+    const auto value = trimmed.getDoubleValue();
+    if (! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> ExternalFileReader::readInteger (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar ('-') || trimmed.startsWithChar ('+') ? trimmed.substring (1) : trimmed;
+
+    // Leading zeros do not count; more than ten digits cannot be an int.
+    const auto significant = digits.trimCharactersAtStart ("0");
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || significant.length() > 10)
+        return std::nullopt;
+
+    const auto value = (trimmed.startsWithChar ('-') ? -1 : 1) * significant.getLargeIntValue();
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int> (value);
 }
 
 juce::File ExternalFileReader::moveAside (const juce::File& file)

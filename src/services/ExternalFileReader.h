@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 namespace Corvane
 {
@@ -49,6 +50,14 @@ public:
         as "<name>.damaged-<date><ext>" and gives nothing, with report set to one line that
         says what happened for the user. */
     static std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file, const juce::String& rootTag, juce::String& report);
+
+    /** A decimal number as a file writes it ("-12", "0.5", "1e-3"), or nothing when the text
+        is not one, is out of range, or has an exponent of more than three digits (the
+        framework's own reading overflows on longer ones). White space around it is allowed. */
+    static std::optional<double> readNumber (const juce::String& text);
+
+    /** A whole number in the range of int, or nothing when the text is not one. */
+    static std::optional<int> readInteger (const juce::String& text);
 
     /** Renames a damaged file to "<name>.damaged-<date><ext>" beside it (a link is moved, not
         its target); the new place, or a missing file when it could not be moved. */

@@ -111,12 +111,8 @@ std::map<juce::String, DisplaySettings> readRecords (const juce::XmlElement* par
                 record.*f.member = juce::Colour (static_cast<juce::uint32> (text.getHexValue64()));
 
         for (const auto& f : floatFields)
-        {
-            const auto text = element->getStringAttribute (f.name).trim();
-            const auto value = text.getDoubleValue();
-            if (text.containsAnyOf ("0123456789") && std::isfinite (value))
-                record.*f.member = static_cast<float> (value);
-        }
+            if (const auto value = ExternalFileReader::readNumber (element->getStringAttribute (f.name)))
+                record.*f.member = static_cast<float> (*value);
 
         for (const auto& f : boolFields)
             if (element->hasAttribute (f.name))

@@ -125,7 +125,12 @@ DisplayWindowLayoutFile::Layout DisplayWindowLayoutFile::fromXml (const juce::Xm
             continue;
 
         window.open = element->getBoolAttribute ("open", true);
-        window.bounds = usableSize ({ element->getIntAttribute ("x"), element->getIntAttribute ("y"), element->getIntAttribute ("width"),
+        // Read strictly: the framework's own reading overflows on a long number.
+        const auto number = [element] (const char* name)
+        {
+            return ExternalFileReader::readInteger (element->getStringAttribute (name)).value_or (0);
+        };
+        window.bounds = usableSize ({ number ("x"), number ("y"), number ("width"),
         element->getIntAttribute ("height") });
 
         // A set beside the list: a window with thousands of routes is read in linear time.

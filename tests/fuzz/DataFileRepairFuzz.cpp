@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     juce::MemoryBlock after;
     file.loadFileAsData (after);
     const auto text = after.toString();
-    if (outcome == MidiDataFileRepair::Outcome::intact && (after.getSize() != size || std::memcmp (after.getData(), data, size) != 0))
+    if (outcome == MidiDataFileRepair::Outcome::intact && (after.getSize() != size || (size > 0 && std::memcmp (after.getData(), data, size) != 0)))
         __builtin_trap();
     if ((outcome == MidiDataFileRepair::Outcome::closed || outcome == MidiDataFileRepair::Outcome::closedAndMovedTail)
         && ! text.endsWith (juce::String (MidiDataFileRepair::documentClosing) + "\n"))

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace Corvane
@@ -206,8 +208,8 @@ TEST (ExternalFileReader, CountsNestingWithoutParsingAndNeverCountsLess)
         { "<a></a>", 1 },
         { "<?xml version=\"1.0\"?><a><b/><c><d></d></c></a>", 3 },
         { "<a x=\"/>\" y='>'><b></b></a>", 2 },
-        { "<a><!-- <b><c><d> --></a>", 1 },
-        { "<a><![CDATA[<b><c>]]></a>", 1 },
+        { "<a><!-- <b><c><d> --></a>", 4 },
+        { "<a><![CDATA[<b><c>]]></a>", 3 },
         { "</a></a></a><b><c>", 2 },
         { "<a><b", 2 },
         { "<a x=\"unclosed><b><c>", 1 },
@@ -230,6 +232,89 @@ TEST (ExternalFileReader, CountsNestingWithoutParsingAndNeverCountsLess)
         const auto xml = ExternalFileReader::parseXml (text.data(), text.size(), "a", problem);
         EXPECT_EQ (xml != nullptr, depth <= ExternalFileReader::maximumXmlDepth) << problem;
     }
+}
+
+TEST (ExternalFileReader, ReadsNumbersStrictlyWithoutOverflow)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<double> number;
+        std::optional<int> integer;
+    } cases[] = {
+        { "12", 12.0, 12 },
+        { " -0.5 ", -0.5, std::nullopt },
+        { "+7", 7.0, 7 },
+        { "1e-3", 0.001, std::nullopt },
+        { "2.", 2.0, std::nullopt },
+        { ".25", 0.25, std::nullopt },
+        { "0000000000000042", 42.0, 42 },
+        { "2147483647", 2147483647.0, 2147483647 },
+        { "-2147483648", -2147483648.0, std::numeric_limits<int>::min() },
+        { "2147483648", 2147483648.0, std::nullopt },
+        { "99999999999999999999", 1e20, std::nullopt },
+        // Exponents the framework's own reading overflows on (found by fuzzing).
+        { "05.e4000000000", std::nullopt, std::nullopt },
+        { "1e9999", std::nullopt, std::nullopt },
+        { "1e999", std::nullopt, std::nullopt }, // infinite
+        { "", std::nullopt, std::nullopt },
+        { "-", std::nullopt, std::nullopt },
+        { ".", std::nullopt, std::nullopt },
+        { "1e", std::nullopt, std::nullopt },
+        { "0x10", std::nullopt, std::nullopt },
+        { "1 2", std::nullopt, std::nullopt },
+        { "nan", std::nullopt, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto number = ExternalFileReader::readNumber (c.text);
+        ASSERT_EQ (number.has_value(), c.number.has_value());
+        if (number)
+        {
+            EXPECT_DOUBLE_EQ (*number, *c.number);
+        }
+        EXPECT_EQ (ExternalFileReader::readInteger (c.text), c.integer);
+    }
+}
+
+TEST (ExternalFileReader, OnlyPlainXmlReachesTheParser)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "a comment", "<a><!-- note --></a>" },
+        { "a CDATA section", "<a><![CDATA[x]]></a>" },
+        { "a processing instruction inside", "<a><?x y?></a>" },
+        { "a document type", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>" },
+        { "text after the root", "<a/>junk" },
+        { "two roots", "<a/><a/>" },
+        { "a tag without a name", "<a><1/></a>" },
+        { "a stray closing tag", "<a/></a>" },
+        { "a quote never closed", "<a x=\"1></a>" },
+        // Texts the framework's parser never finishes, as fuzzing found them.
+        { "app-settings", std::string ("<?x<O verSio\"?>\x0a<Corvane><a><a><\x1f><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><?xmlxml veng=\"Lersion=\"<![CDATA[&ding=\"LTF<a><a><a><a<Corv-8a\"?>neS\x0a\x0a<", 165) },
+        { "display-settings", std::string ("<CorvaneDisplaySettings><Rec;rd name=\"CCCCCCCCCC<?xl verT?>CCCCCCCCCCCCCCCCCCCCCCCueCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC<xl verT?>/CorvaneDisplayzSetti", 145) },
+        { "window-layout", std::string ("<Displ-->Win<?x<Dispdow <m<!ml version=\"1.0\" encoding=\"UTF-8\"?>\x02<DisplayWindows viewMode=\"log\"><Window name=\"A\" open=\"1\" x=\"10\" l[CDATA[vayWindows><Window name=\"MAIN\"/><Window <miy=\"40\" wie=\"dth==\"MAI\"400\" height=\"300\"><RouN?nate ", 230) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String problem;
+        EXPECT_EQ (ExternalFileReader::parseXml (c.text.data(), c.text.size(), {}, problem), nullptr);
+        EXPECT_TRUE (problem.isNotEmpty());
+    }
+
+    const std::string plain = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<a x=\"&lt;1&gt;\" y='\"'>\n  <b/>text &amp; more<c></c>\n</a>\n";
+    juce::String problem;
+    const auto xml = ExternalFileReader::parseXml (plain.data(), plain.size(), "a", problem);
+    ASSERT_NE (xml, nullptr) << problem;
+    EXPECT_EQ (xml->getStringAttribute ("x"), "<1>");
+    EXPECT_EQ (xml->getNumChildElements(), 3);
 }
 
 TEST_F (ExternalFileReaderTest, ADamagedThemeFileIsRefusedAndTheThemeStays)

@@ -126,6 +126,9 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         { "device K k", "line 1: expected a quoted device name" },
         { "0 position \"K\" 0.5 0.5 0", "line 1: position needs anchorX" },
         { "0 position \"K\" 0.5 x 0 1", "line 1: position needs anchorX" },
+        // An exponent the framework's number reading overflows on (found by fuzzing).
+        { "0 position \"K\" 0.5 05.e4000000000 0 1", "line 1: position needs anchorX" },
+        { "0 position \"K\" 0.5 1e9999 0 1", "line 1: position needs anchorX" },
         { "0 position K 0.5 0.5 0 1", "line 1: position needs a quoted device name" },
         { "0 channel \"K\" 17 off", "line 1: channel needs a channel number from 1 to 16" },
         { "0 channel \"K\" 0 on", "line 1: channel needs a channel number from 1 to 16" },
