@@ -131,6 +131,64 @@ bool isNameStart (char c) noexcept
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || static_cast<unsigned char> (c) >= 0x80;
 }
 
+bool isNameChar (char c) noexcept
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool isSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/** A tag from its name to its '>': a name, then (for an opening tag) attributes each after
+    white space as name="value" or name='value' with no '<' in the value, then "/>" or ">". */
+bool isWellFormedTag (std::string_view text, size_t i, bool closing) noexcept
+{
+    const auto n = text.size();
+    if (i >= n || ! isNameStart (text[i]))
+        return false;
+    while (i < n && isNameChar (text[i]))
+        ++i;
+
+    for (;;)
+    {
+        const auto spaceStart = i;
+        while (i < n && isSpace (text[i]))
+            ++i;
+        if (i >= n)
+            return false;
+        if (text[i] == '>')
+            return true;
+        if (closing)
+            return false;
+        if (text[i] == '/')
+            return i + 1 < n && text[i + 1] == '>';
+
+        // An attribute.
+        if (i == spaceStart || ! isNameStart (text[i]))
+            return false;
+        while (i < n && isNameChar (text[i]))
+            ++i;
+        while (i < n && isSpace (text[i]))
+            ++i;
+        if (i >= n || text[i] != '=')
+            return false;
+        ++i;
+        while (i < n && isSpace (text[i]))
+            ++i;
+        if (i >= n || (text[i] != '"' && text[i] != '\''))
+            return false;
+        const auto quote = text[i++];
+        while (i < n && text[i] != quote)
+            if (text[i++] == '<')
+                return false;
+        if (i >= n)
+            return false;
+        ++i;
+    }
+}
+
 /** The nesting of an XML text, counted without parsing it, and whether it keeps to the plain
     XML Corvane writes: an optional declaration first, then one element of elements with
     attributes and text, every tag closed. The framework's parser loops forever on some texts
@@ -215,6 +273,8 @@ XmlShape scanXml (std::string_view text) noexcept
 
         if (j >= text.size())
             problem ("cut short inside a tag");
+        else if (! isWellFormedTag (text, nameStart, closing))
+            problem ("a malformed tag");
 
         if (closing)
         {

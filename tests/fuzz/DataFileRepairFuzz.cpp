@@ -2,6 +2,8 @@
 #include <services/MidiDataFileRepair.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace
@@ -31,11 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     // Intact leaves every byte; a closed record ends with the writer's closing.
     juce::MemoryBlock after;
     file.loadFileAsData (after);
-    const auto text = after.toString();
+    // Compared as bytes: the input may hold NUL bytes, where a text would end.
+    const std::string_view bytes (static_cast<const char*> (after.getData()), after.getSize());
+    const auto closing = std::string (MidiDataFileRepair::documentClosing) + "\n";
     if (outcome == MidiDataFileRepair::Outcome::intact && (after.getSize() != size || (size > 0 && std::memcmp (after.getData(), data, size) != 0)))
         __builtin_trap();
     if ((outcome == MidiDataFileRepair::Outcome::closed || outcome == MidiDataFileRepair::Outcome::closedAndMovedTail)
-        && ! text.endsWith (juce::String (MidiDataFileRepair::documentClosing) + "\n"))
+        && (bytes.size() < closing.size() || bytes.substr (bytes.size() - closing.size()) != closing))
         __builtin_trap();
 
     folder().deleteRecursively();

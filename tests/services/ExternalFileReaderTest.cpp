@@ -295,6 +295,10 @@ TEST (ExternalFileReader, OnlyPlainXmlReachesTheParser)
         { "a tag without a name", "<a><1/></a>" },
         { "a stray closing tag", "<a/></a>" },
         { "a quote never closed", "<a x=\"1></a>" },
+        { "a '<' in a value", "<a x=\"<b>\"/>" },
+        { "an attribute without a value", "<a x/>" },
+        { "a quote after the name", "<a\"x\"/>" },
+        { "attributes without space", "<a x=\"1\"y=\"2\"/>" },
         // Texts the framework's parser never finishes, as fuzzing found them.
         { "app-settings", std::string ("<?x<O verSio\"?>\x0a<Corvane><a><a><\x1f><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><?xmlxml veng=\"Lersion=\"<![CDATA[&ding=\"LTF<a><a><a><a<Corv-8a\"?>neS\x0a\x0a<", 165) },
         { "display-settings", std::string ("<CorvaneDisplaySettings><Rec;rd name=\"CCCCCCCCCC<?xl verT?>CCCCCCCCCCCCCCCCCCCCCCCueCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC<xl verT?>/CorvaneDisplayzSetti", 145) },
