@@ -189,6 +189,41 @@ bool isWellFormedTag (std::string_view text, size_t i, bool closing) noexcept
     }
 }
 
+/** Every '&' starts one of XML's five named entities or a reference to a character XML
+    allows (the framework's parser reads past its buffer after "&#x0;"). */
+bool hasOnlyPlainEntities (std::string_view text) noexcept
+{
+    for (auto at = text.find ('&'); at != std::string_view::npos; at = text.find ('&', at + 1))
+    {
+        const auto end = text.find (';', at);
+        if (end == std::string_view::npos || end - at > 12)
+            return false;
+        const auto name = text.substr (at + 1, end - at - 1);
+        if (name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos")
+            continue;
+        if (name.size() < 2 || name[0] != '#')
+            return false;
+
+        const auto hex = name[1] == 'x';
+        const auto digits = name.substr (hex ? 2 : 1);
+        if (digits.empty())
+            return false;
+        juce::uint32 value = 0;
+        for (const auto d : digits)
+        {
+            const auto v = juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (d));
+            if (v < 0 || (! hex && v > 9))
+                return false;
+            value = value * (hex ? 16u : 10u) + static_cast<juce::uint32> (v);
+        }
+        const auto allowed = value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF)
+                             || (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+        if (! allowed)
+            return false;
+    }
+    return true;
+}
+
 /** The nesting of an XML text, counted without parsing it, and whether it keeps to the plain
     XML Corvane writes: an optional declaration first, then one element of elements with
     attributes and text, every tag closed. The framework's parser loops forever on some texts
@@ -299,6 +334,8 @@ XmlShape scanXml (std::string_view text) noexcept
         i = j + 1;
     }
 
+    if (! hasOnlyPlainEntities (text))
+        problem ("an unknown entity or a reference to a character XML does not allow");
     if (depth != 0)
         problem ("cut short: not every element is closed");
     if (! rootSeen)

@@ -296,6 +296,10 @@ TEST (ExternalFileReader, OnlyPlainXmlReachesTheParser)
         { "a stray closing tag", "<a/></a>" },
         { "a quote never closed", "<a x=\"1></a>" },
         { "a '<' in a value", "<a x=\"<b>\"/>" },
+        { "a reference to character 0", "<a>&#x0;</a>" },
+        { "a reference past Unicode", "<a x=\"&#1114112;\"/>" },
+        { "an unknown entity", "<a>&nbsp;</a>" },
+        { "an unfinished entity", "<a>&amp</a>" },
         { "an attribute without a value", "<a x/>" },
         { "a quote after the name", "<a\"x\"/>" },
         { "attributes without space", "<a x=\"1\"y=\"2\"/>" },
@@ -313,11 +317,11 @@ TEST (ExternalFileReader, OnlyPlainXmlReachesTheParser)
         EXPECT_TRUE (problem.isNotEmpty());
     }
 
-    const std::string plain = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<a x=\"&lt;1&gt;\" y='\"'>\n  <b/>text &amp; more<c></c>\n</a>\n";
+    const std::string plain = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<a x=\"&lt;1&gt;&#x41;&#66;\" y='\"'>\n  <b/>text &amp; more<c></c>\n</a>\n";
     juce::String problem;
     const auto xml = ExternalFileReader::parseXml (plain.data(), plain.size(), "a", problem);
     ASSERT_NE (xml, nullptr) << problem;
-    EXPECT_EQ (xml->getStringAttribute ("x"), "<1>");
+    EXPECT_EQ (xml->getStringAttribute ("x"), "<1>AB");
     EXPECT_EQ (xml->getNumChildElements(), 3);
 }
 
