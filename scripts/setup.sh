@@ -13,7 +13,7 @@ packages=(
     xvfb x11-utils x11-xserver-utils xauth
     fonts-dejavu-core
     python3
-    clang-format
+    clang-format clang libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev
 )
 

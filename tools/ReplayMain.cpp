@@ -6,6 +6,7 @@
 
 #include <app/CorvaneApplication.h>
 #include <devices/DeclaredMidiDeviceList.h>
+#include <services/ExternalFileReader.h>
 
 #include <iostream>
 
@@ -36,14 +37,16 @@ public:
         if (args.size() != 1)
             return failAtStart ("usage: corvane-replay SCRIPT | FILE.mid [--speed X]", 2);
 
+        // Only a regular file is read: a FIFO would block the start and a device never end.
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
-        if (! file.existsAsFile())
-            return failAtStart ("corvane-replay: cannot read " + file.getFullPathName(), 2);
+        const auto read = ExternalFileReader::readRegularFile (file, maximumInputSize);
+        if (read.status == ExternalFileReader::Status::missing)
+            return failAtStart ("corvane-replay: cannot read " + file.getFullPathName() + ": there is no such file", 2);
+        if (read.status != ExternalFileReader::Status::read)
+            return failAtStart ("corvane-replay: cannot read " + file.getFullPathName() + ": " + read.problem, 2);
 
         juce::String error;
-        juce::MemoryBlock bytes;
-        if (! file.loadFileAsData (bytes))
-            return failAtStart ("corvane-replay: cannot read " + file.getFullPathName(), 2);
+        const auto& bytes = read.data;
 
         auto script = ReplayScript::isMidiFile (bytes.getData(), bytes.getSize())
                       ? ReplayScript::fromMidiFile (bytes.getData(), bytes.getSize(), speed, error)
@@ -109,6 +112,9 @@ public:
     void anotherInstanceStarted (const juce::String&) override {}
 
 private:
+    // A capture of a million messages saved as a script is about 40 MiB.
+    static constexpr size_t maximumInputSize = 512 * 1024 * 1024;
+
     void failAtStart (const juce::String& message, int code)
     {
         std::cerr << message << std::endl;

@@ -1,8 +1,13 @@
 #include "ReplayScript.h"
 
+#include "StandardMidiFileReader.h"
+
+#include <services/ExternalFileReader.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace Corvane
 {
@@ -87,11 +92,66 @@ juce::String parseTime (const juce::String& token, juce::int64& out)
     if (token.startsWithChar ('-') && isNumber (token.substring (1)))
         return "time " + token + " is negative: times count milliseconds from the start";
 
-    if (token.length() > 9 || token.getLargeIntValue() > ReplayScript::maximumTimeMs)
+    // Leading zeros do not make a number larger; only the digits after them are counted.
+    const auto digits = token.trimCharactersAtStart ("0");
+    if (digits.length() > 9 || digits.getLargeIntValue() > ReplayScript::maximumTimeMs)
         return "time " + token + " is later than " + juce::String (ReplayScript::maximumTimeMs) + " ms (24 hours), the longest script";
 
-    out = token.getLargeIntValue();
+    out = digits.getLargeIntValue();
     return {};
+}
+
+/** Strict UTF-8: the shortest form of each code point, no UTF-16 surrogates, nothing past
+    U+10FFFF. The framework's own check lets overlong forms and surrogates through. */
+bool isStrictUtf8 (const unsigned char* p, size_t size) noexcept
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        const auto c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The length of the sequence and the range its second byte must be in (RFC 3629).
+        struct Lead
+        {
+            unsigned char first, last;
+            size_t length;
+            unsigned char low, high;
+        };
+        static constexpr Lead leads[] = {
+            { 0xC2, 0xDF, 2, 0x80, 0xBF },
+            { 0xE0, 0xE0, 3, 0xA0, 0xBF }, // shorter forms would be overlong
+            { 0xE1, 0xEC, 3, 0x80, 0xBF },
+            { 0xED, 0xED, 3, 0x80, 0x9F }, // D800..DFFF are UTF-16 surrogates
+            { 0xEE, 0xEF, 3, 0x80, 0xBF },
+            { 0xF0, 0xF0, 4, 0x90, 0xBF }, // shorter forms would be overlong
+            { 0xF1, 0xF3, 4, 0x80, 0xBF },
+            { 0xF4, 0xF4, 4, 0x80, 0x8F }, // nothing past U+10FFFF
+        };
+
+        const auto* lead = std::find_if (std::begin (leads), std::end (leads), [c] (const Lead& l)
+        {
+            return c >= l.first && c <= l.last;
+        });
+        if (lead == std::end (leads))
+            return false;
+
+        const auto length = lead->length;
+        const auto low = lead->low;
+        const auto high = lead->high;
+
+        if (size - i < length || p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (size_t k = 2; k < length; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += length;
+    }
+    return true;
 }
 
 /** A text safe to print: control characters are shown as \xNN. */
@@ -177,6 +237,15 @@ int ReplayScript::expectedMessageLength (juce::uint8 status) noexcept
 std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t size, juce::String& error)
 {
     const auto* bytes = static_cast<const char*> (data);
+
+    // Editors on some systems start UTF-8 text with a byte-order mark; it is not a command.
+    if (size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    const auto* unsignedBytes = reinterpret_cast<const unsigned char*> (bytes);
     int line = 1;
     size_t lineStart = 0;
 
@@ -190,7 +259,7 @@ std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t s
 
         if (bytes[i] == '\n')
         {
-            if (! juce::CharPointer_UTF8::isValidString (bytes + lineStart, static_cast<int> (i - lineStart)))
+            if (! isStrictUtf8 (unsignedBytes + lineStart, i - lineStart))
             {
                 error = "line " + juce::String (line) + ": not valid UTF-8 text";
                 return {};
@@ -201,7 +270,7 @@ std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t s
         }
     }
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes + lineStart, static_cast<int> (size - lineStart)))
+    if (! isStrictUtf8 (unsignedBytes + lineStart, size - lineStart))
     {
         error = "line " + juce::String (line) + ": not valid UTF-8 text";
         return {};
@@ -419,9 +488,10 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
                 for (auto& value : command.position)
                 {
                     const auto token = reader.word();
-                    if (token.isEmpty() || ! token.containsOnly ("0123456789.-+eE") || ! token.containsAnyOf ("0123456789"))
+                    const auto number = ExternalFileReader::readNumber (token);
+                    if (token.isEmpty() || ! number)
                         return fail ("position needs anchorX anchorY flowX flowY as numbers");
-                    value = token.getFloatValue();
+                    value = static_cast<float> (*number);
                 }
 
                 if (! reader.atEnd())
@@ -453,74 +523,87 @@ std::optional<ReplayScript> ReplayScript::fromMidiFile (const void* data, size_t
         return std::nullopt;
     }
 
-    juce::MemoryInputStream in (data, size, false);
-    juce::MidiFile file;
-    int format = 0;
-    if (! file.readFrom (in, true, &format))
+    // Corvane's own reader: exactly the events in the file (none added), and a malformed file
+    // refused with the place of its problem.
+    juce::String problem;
+    const auto file = StandardMidiFileReader::read (data, size, problem);
+    if (! file)
     {
-        error = "not a readable MIDI file";
+        error = "not a valid Standard MIDI File: " + problem;
         return std::nullopt;
     }
 
-    // Tick times become seconds through the file's tempo map (or its SMPTE rate).
-    file.convertTimestampTicksToSeconds();
-
     ReplayScript script;
-    juce::StringArray names;
+    std::set<juce::String> names;
+    std::vector<juce::uint64> ticks; // beside the commands, for the one time line
 
-    for (int t = 0; t < file.getNumTracks(); ++t)
+    for (size_t t = 0; t < file->tracks.size(); ++t)
     {
-        const auto* track = file.getTrack (t);
+        const auto& track = file->tracks[t];
         juce::String name;
         bool hasTraffic = false;
 
-        for (const auto* event : *track)
+        for (const auto& event : track.events)
         {
-            const auto& m = event->message;
-            if (m.isTrackNameEvent() && name.isEmpty())
-                name = m.getTextFromTextMetaEvent().trim();
-            hasTraffic |= ! m.isMetaEvent();
+            if (event.metaType == 0x03 && name.isEmpty())
+            {
+                const auto* text = reinterpret_cast<const char*> (event.bytes.data());
+                const auto length = static_cast<int> (event.bytes.size());
+                name = (juce::CharPointer_UTF8::isValidString (text, length) ? juce::String::fromUTF8 (text, length)
+                                                                             : juce::String::createStringFromData (text, length))
+                       .trim();
+            }
+            hasTraffic |= event.metaType < 0;
         }
 
         if (! hasTraffic)
             continue;
 
         if (name.isEmpty())
-            name = "Track " + juce::String (t + 1);
+            name = "Track " + juce::String (static_cast<juce::int64> (t + 1));
 
         // Two tracks of one name stay two devices.
         auto unique = name;
-        for (int n = 2; names.contains (unique); ++n)
+        for (int n = 2; names.count (unique) != 0; ++n)
             unique = name + " (" + juce::String (n) + ")";
-        names.add (unique);
-        script.devices.push_back ({ unique, "midi-track-" + juce::String (t + 1) });
+        names.insert (unique);
+        script.devices.push_back ({ unique, "midi-track-" + juce::String (static_cast<juce::int64> (t + 1)) });
 
-        for (const auto* event : *track)
+        for (const auto& event : track.events)
         {
-            const auto& m = event->message;
-            if (m.isMetaEvent() || m.getRawDataSize() <= 0)
+            if (event.metaType >= 0)
                 continue;
 
             Command command;
             command.kind = Command::Kind::message;
             command.deviceName = unique;
-            command.message = m; // in file seconds until sorted
-            command.lineNumber = static_cast<int> (script.commands.size()) + 1;
+            command.message = juce::MidiMessage (event.bytes.data(), static_cast<int> (event.bytes.size()), 0.0);
+            command.lineNumber = static_cast<int> (ticks.size()) + 1; // its place in the file's order
+            command.timeMs = static_cast<juce::int64> (ticks.size()); // until sorted: the index of its tick
+            ticks.push_back (event.tick);
             script.commands.push_back (std::move (command));
         }
     }
 
-    // One time line in the file's order: by time, and by track within the same moment (a
-    // stable sort keeps the order of each track's own events). Then the speed applies.
-    std::stable_sort (script.commands.begin(), script.commands.end(), [] (const Command& a, const Command& b)
+    if (script.commands.empty())
     {
-        return a.message.getTimeStamp() < b.message.getTimeStamp();
+        error = "the file has no MIDI events to play (" + juce::String (static_cast<juce::int64> (file->tracks.size()))
+                + " tracks, only meta events or none)";
+        return std::nullopt;
+    }
+
+    // One time line in the file's order: by tick, and by track within the same tick (a stable
+    // sort keeps the order of each track's own events). Then the tempo map and the speed apply.
+    std::stable_sort (script.commands.begin(), script.commands.end(), [&ticks] (const Command& a, const Command& b)
+    {
+        return ticks[static_cast<size_t> (a.timeMs)] < ticks[static_cast<size_t> (b.timeMs)];
     });
 
     for (auto& command : script.commands)
     {
-        const auto seconds = speed > 0.0 ? command.message.getTimeStamp() / speed : 0.0;
-        if (seconds * 1000.0 > static_cast<double> (maximumTimeMs))
+        const auto fileSeconds = file->ticksToSeconds (ticks[static_cast<size_t> (command.timeMs)]);
+        const auto seconds = speed > 0.0 ? fileSeconds / speed : 0.0;
+        if (! (seconds * 1000.0 <= static_cast<double> (maximumTimeMs)))
         {
             error = "the file plays longer than 24 hours at this speed";
             return std::nullopt;

@@ -1,5 +1,7 @@
 #include "ReplayWindowDriver.h"
 
+#include <services/ExternalFileReader.h>
+
 namespace Corvane
 {
 namespace
@@ -100,9 +102,10 @@ juce::String ReplayWindowDriver::set (const juce::String& windowTitle, const juc
 
     if (auto* slider = dynamic_cast<juce::Slider*> (target))
     {
-        if (! value.containsOnly ("0123456789.-+eE") || ! value.containsAnyOf ("0123456789"))
+        const auto number = ExternalFileReader::readNumber (value);
+        if (! number)
             return quoted (control) + " is a slider: " + quoted (value) + " is not a number";
-        slider->setValue (value.getDoubleValue(), juce::sendNotificationSync);
+        slider->setValue (*number, juce::sendNotificationSync);
         return {};
     }
 

@@ -1,6 +1,7 @@
 #include "app/AppSettingsFile.h"
 
 #include "services/AppDataFolder.h"
+#include "services/ExternalFileReader.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -16,33 +17,36 @@ juce::File AppSettingsFile::defaultFile()
     return AppDataFolder::get().getChildFile ("settings.xml");
 }
 
-AppSettingsFile::Settings AppSettingsFile::load() const
+AppSettingsFile::Settings AppSettingsFile::load (juce::String* damageReport) const
 {
+    juce::String report;
+    const auto xml = ExternalFileReader::readXmlFile (file, rootTag, report);
+    if (damageReport != nullptr)
+        *damageReport = report;
+    return xml != nullptr ? fromXml (*xml) : Settings {};
+}
+
+AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
+{
+    // Attributes read as text: a property's conversion to bool reads a number, and the
+    // framework's reading of numbers overflows on long ones.
     Settings settings;
-
-    if (! file.existsAsFile())
-        return settings;
-
-    const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr)
-        return settings;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    settings.enabledMidiDevices.addTokens (tree.getProperty ("enabledMidiDevices").toString(), ";", "");
-    settings.customLogFilePath = tree.getProperty ("customLogFilePath").toString();
-    settings.logFilters = tree.getProperty ("logFilters").toString();
-    settings.logColumns = tree.getProperty ("logColumns").toString();
-    settings.theme = tree.getProperty ("theme").toString();
-    settings.virtualInput = static_cast<bool> (tree.getProperty ("virtualInput", false));
-    settings.middleCOctave = juce::jlimit (3, 5, static_cast<int> (tree.getProperty ("middleC", 4)));
-    settings.hexNumbers = static_cast<bool> (tree.getProperty ("hexNumbers", false));
-    settings.flatNoteNames = static_cast<bool> (tree.getProperty ("flatNoteNames", false));
+    settings.enabledMidiDevices.addTokens (xml.getStringAttribute ("enabledMidiDevices"), ";", "");
+    settings.customLogFilePath = xml.getStringAttribute ("customLogFilePath");
+    settings.logFilters = xml.getStringAttribute ("logFilters");
+    settings.logColumns = xml.getStringAttribute ("logColumns");
+    settings.theme = xml.getStringAttribute ("theme");
+    settings.virtualInput = xml.getBoolAttribute ("virtualInput", false);
+    const auto middleC = xml.getStringAttribute ("middleC", "4").trim();
+    settings.middleCOctave = middleC == "3" ? 3 : middleC == "5" ? 5 : 4;
+    settings.hexNumbers = xml.getBoolAttribute ("hexNumbers", false);
+    settings.flatNoteNames = xml.getBoolAttribute ("flatNoteNames", false);
     return settings;
 }
 
 bool AppSettingsFile::save (const Settings& settings) const
 {
-    juce::ValueTree tree ("CorvaneSettings");
+    juce::ValueTree tree (rootTag);
     tree.setProperty ("enabledMidiDevices", settings.enabledMidiDevices.joinIntoString (";"), nullptr);
 
     if (settings.customLogFilePath.isNotEmpty())

@@ -5,7 +5,8 @@
 namespace Corvane
 {
 /** settings.xml: the enabled inputs, the chosen log path, the log filters, the theme and
-    whether the virtual input is wanted. A missing or unreadable file gives the defaults. */
+    whether the virtual input is wanted. A missing file gives the defaults; a damaged one is
+    moved aside (settings.damaged-<date>.xml) and gives the defaults. */
 class AppSettingsFile final
 {
 public:
@@ -27,7 +28,14 @@ public:
     /** "settings.xml" in Corvane's folder. */
     static juce::File defaultFile();
 
-    Settings load() const;
+    /** The settings in the file; when it was damaged and moved aside, damageReport (if given)
+        is set to one line saying so. */
+    Settings load (juce::String* damageReport = nullptr) const;
+    /** The settings in a settings document (its root already checked). */
+    static Settings fromXml (const juce::XmlElement& xml);
+    /** The root element settings.xml has. */
+    static constexpr const char* rootTag = "CorvaneSettings";
+
     /** Writes through a temporary file, so that a failed write leaves the old settings whole. */
     bool save (const Settings& settings) const;
 

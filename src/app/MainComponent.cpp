@@ -10,6 +10,7 @@
 #include "windows/ShownRows.h"
 
 #include <iostream>
+#include <unordered_set>
 
 namespace Corvane
 {
@@ -40,7 +41,21 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     modernLookAndFeel = std::make_unique<ModernLookAndFeel> (&themeManager);
     setLookAndFeel (modernLookAndFeel.get());
 
-    savedSettings = settingsFile.load();
+    // A damaged file of Corvane's is moved aside and named, on standard error and in the
+    // status line, before the defaults take its place. The status line shows these notices
+    // (and a virtual input that cannot be opened) once the start is done.
+    juce::StringArray startNotices;
+    const auto noteDamage = [&startNotices] (const juce::String& report)
+    {
+        if (report.isEmpty())
+            return;
+        std::cerr << report << std::endl;
+        startNotices.add (report);
+    };
+
+    juce::String damage;
+    savedSettings = settingsFile.load (&damage);
+    noteDamage (damage);
     for (const auto& identifier : savedSettings.enabledMidiDevices)
         deviceList->setInputEnabled (identifier, true);
     customLogFilePath = savedSettings.customLogFilePath;
@@ -56,7 +71,8 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     // Colours, mutes and positions come back as the user left them.
     displaySettingsFile = std::make_unique<DisplaySettingsFile> (settingsManager, DisplaySettingsFile::defaultFile());
-    displaySettingsFile->load();
+    displaySettingsFile->load (&damage);
+    noteDamage (damage);
 
     // Only the logger of the file that will be used is made: a logger empties its file when it
     // opens it, and a user with a chosen path may still want the old default log.
@@ -101,7 +117,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     // Asked for in an earlier run: opened again; when it cannot be now, the wish stays.
     if (virtualInputWanted)
         if (const auto problem = deviceList->openVirtualInput (virtualInputName, virtualInputCallback); problem.isNotEmpty())
-            statusLine.setNotice ("Virtual input off: " + problem);
+            startNotices.add ("Virtual input off: " + problem);
 
     addAndMakeVisible (statusLine);
     setWantsKeyboardFocus (true);
@@ -118,10 +134,14 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     toolWindows.initialiseLogSettings (currentViewMode, *cascadeDisplay, *logModeDisplay);
 
     // The display windows, their routes and places, and the view, as the last run left them.
-    const auto layout = DisplayWindowLayoutFile (DisplayWindowLayoutFile::defaultFile()).load();
+    const auto layout = DisplayWindowLayoutFile (DisplayWindowLayoutFile::defaultFile()).load (&damage);
+    noteDamage (damage);
     DisplayWindowLayoutFile::restore (windowManager, layout);
     if (layout.viewMode == ViewMode::Log)
         setViewMode (ViewMode::Log);
+
+    if (! startNotices.isEmpty())
+        statusLine.setNotice (startNotices.joinIntoString (" "));
 }
 
 MainComponent::~MainComponent()
@@ -601,22 +621,21 @@ void MainComponent::saveSettings()
     auto settings = savedSettings;
     settings.enabledMidiDevices.clear();
 
+    // Sets beside the lists: a settings file may list many thousands of inputs, and a
+    // search of the list per input made a start with 100,000 of them take minutes.
+    std::unordered_set<juce::String> present, listed;
     const auto available = deviceList->getAvailableDevices();
     for (const auto& device : available)
-        if (deviceList->isInputEnabled (device.identifier))
+    {
+        present.insert (device.identifier);
+        if (deviceList->isInputEnabled (device.identifier) && listed.insert (device.identifier).second)
             settings.enabledMidiDevices.add (device.identifier);
+    }
 
     // An input that is not plugged in now keeps its place: it comes back enabled when it does.
     for (const auto& identifier : savedSettings.enabledMidiDevices)
-    {
-        const auto present = std::any_of (available.begin(), available.end(), [&] (const juce::MidiDeviceInfo& d)
-        {
-            return d.identifier == identifier;
-        });
-
-        if (identifier.isNotEmpty() && ! present)
-            settings.enabledMidiDevices.addIfNotAlreadyThere (identifier);
-    }
+        if (identifier.isNotEmpty() && present.count (identifier) == 0 && listed.insert (identifier).second)
+            settings.enabledMidiDevices.add (identifier);
 
     settings.customLogFilePath = customLogFilePath;
     settings.theme = themeManager.getCurrentTheme().name;

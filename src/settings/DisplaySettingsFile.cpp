@@ -1,6 +1,7 @@
 #include "settings/DisplaySettingsFile.h"
 
 #include "services/AppDataFolder.h"
+#include "services/ExternalFileReader.h"
 
 namespace Corvane
 {
@@ -110,12 +111,8 @@ std::map<juce::String, DisplaySettings> readRecords (const juce::XmlElement* par
                 record.*f.member = juce::Colour (static_cast<juce::uint32> (text.getHexValue64()));
 
         for (const auto& f : floatFields)
-        {
-            const auto text = element->getStringAttribute (f.name).trim();
-            const auto value = text.getDoubleValue();
-            if (text.containsAnyOf ("0123456789") && std::isfinite (value))
-                record.*f.member = static_cast<float> (value);
-        }
+            if (const auto value = ExternalFileReader::readNumber (element->getStringAttribute (f.name)))
+                record.*f.member = static_cast<float> (*value);
 
         for (const auto& f : boolFields)
             if (element->hasAttribute (f.name))
@@ -165,12 +162,12 @@ bool DisplaySettingsFile::fromXml (SavedAppearanceSettingsManager& store, const 
     return true;
 }
 
-bool DisplaySettingsFile::load()
+bool DisplaySettingsFile::load (juce::String* damageReport)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    const auto xml = juce::XmlDocument::parse (file);
+    juce::String report;
+    const auto xml = ExternalFileReader::readXmlFile (file, rootTag, report);
+    if (damageReport != nullptr)
+        *damageReport = report;
     return xml != nullptr && fromXml (store, *xml);
 }
 

@@ -5,8 +5,9 @@
 namespace Corvane
 {
 /** Keeps the display settings across runs: reads "DisplaySettings.xml" once, then writes it
-    shortly after the store changes and when it goes. A missing or malformed file leaves the
-    defaults; unknown attributes are ignored. The file is replaced whole, never half written.
+    shortly after the store changes and when it goes. A missing file leaves the defaults; a
+    damaged one is moved aside (DisplaySettings.damaged-<date>.xml) and leaves the defaults;
+    unknown attributes are ignored. The file is replaced whole, never half written.
     Message thread only. */
 class DisplaySettingsFile final : private juce::ChangeListener
     , private juce::Timer
@@ -15,8 +16,9 @@ public:
     DisplaySettingsFile (SavedAppearanceSettingsManager& store, juce::File file);
     ~DisplaySettingsFile() override;
 
-    /** Reads the file into the store; false when there was nothing usable to read. */
-    bool load();
+    /** Reads the file into the store; false when there was nothing usable to read. When the
+        file was damaged and moved aside, damageReport (if given) is set to one line saying so. */
+    bool load (juce::String* damageReport = nullptr);
     /** Writes the store now; false when the file could not be written. */
     bool save();
 

@@ -1,6 +1,7 @@
 #include "theme/ThemeManager.h"
 
 #include "services/AppDataFolder.h"
+#include "services/ExternalFileReader.h"
 
 namespace Corvane
 {
@@ -34,24 +35,26 @@ juce::StringArray ThemeManager::getAvailableThemeNames() const
 
 bool ThemeManager::loadThemeFromFile (const juce::String& themeName)
 {
-    try
-    {
-        const auto file = getThemeFile (themeName);
-        if (! file.existsAsFile())
-            return false;
-
-        const auto xml = juce::XmlDocument::parse (file);
-        if (xml == nullptr)
-            return false;
-
-        currentTheme = Theme::fromXml (*xml);
-        sendChangeMessage();
-        return true;
-    }
-    catch (const std::exception&)
-    {
+    const auto bytes = ExternalFileReader::readRegularFile (getThemeFile (themeName));
+    if (bytes.status != ExternalFileReader::Status::read)
         return false;
-    }
+
+    juce::String problem;
+    const auto theme = parseThemeFile (bytes.data.getData(), bytes.data.getSize(), problem);
+    if (! theme)
+        return false;
+
+    currentTheme = *theme;
+    sendChangeMessage();
+    return true;
+}
+
+std::optional<Theme> ThemeManager::parseThemeFile (const void* data, size_t size, juce::String& problem)
+{
+    const auto xml = ExternalFileReader::parseXml (data, size, "Theme", problem);
+    if (xml == nullptr)
+        return std::nullopt;
+    return Theme::fromXml (*xml);
 }
 
 bool ThemeManager::saveThemeToFile (const Theme& theme, const juce::String& themeName)

@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <optional>
+
 namespace Corvane
 {
 /** Holds the theme in force, announces changes, and keeps the folder of ".theme" files in the
@@ -19,7 +21,12 @@ public:
     const Theme& getCurrentTheme() const noexcept { return currentTheme; }
 
     juce::StringArray getAvailableThemeNames() const;
+    /** Puts the theme of that file in force; false, with the theme unchanged, when the file is
+        missing or is not a theme file (not a regular file, too large, not XML, nested too
+        deep, another root than <Theme>). */
     bool loadThemeFromFile (const juce::String& themeName);
+    /** The theme in a theme file's bytes; nothing, with problem set, when they are not one. */
+    static std::optional<Theme> parseThemeFile (const void* data, size_t size, juce::String& problem);
     bool saveThemeToFile (const Theme& theme, const juce::String& themeName);
     juce::File getThemeFile (const juce::String& themeName) const;
     juce::File getThemesFolder() const { return themesFolder; }

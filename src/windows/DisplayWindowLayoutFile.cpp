@@ -1,8 +1,11 @@
 #include "windows/DisplayWindowLayoutFile.h"
 
 #include "services/AppDataFolder.h"
+#include "services/ExternalFileReader.h"
 #include "settings/SavedAppearanceSettingsManager.h"
 #include "windows/ModeAdaptiveAuxiliaryWindow.h"
+
+#include <set>
 
 namespace Corvane
 {
@@ -14,10 +17,18 @@ bool isWindowName (const juce::String& name)
     return name != "MAIN" && SavedAppearanceSettingsManager::isWindowName (name);
 }
 
-/** Bounds from a file, kept to a size a window can have and to a place on a screen. */
-juce::Rectangle<int> usableBounds (juce::Rectangle<int> bounds)
+/** Bounds from a file, kept to a size a window can have. */
+juce::Rectangle<int> usableSize (juce::Rectangle<int> bounds)
 {
     if (bounds.getWidth() < 100 || bounds.getHeight() < 100 || bounds.getWidth() > 20000 || bounds.getHeight() > 20000)
+        return {};
+    return bounds;
+}
+
+/** Bounds kept to a place on a screen of this computer. */
+juce::Rectangle<int> onAScreen (juce::Rectangle<int> bounds)
+{
+    if (bounds.isEmpty())
         return {};
 
     const auto& displays = juce::Desktop::getInstance().getDisplays();
@@ -82,16 +93,27 @@ void DisplayWindowLayoutFile::restore (DisplayWindowManager& manager, const Layo
     }
 }
 
-DisplayWindowLayoutFile::Layout DisplayWindowLayoutFile::load() const
+DisplayWindowLayoutFile::Layout DisplayWindowLayoutFile::load (juce::String* damageReport) const
+{
+    juce::String report;
+    const auto xml = ExternalFileReader::readXmlFile (file, "DisplayWindows", report);
+    if (damageReport != nullptr)
+        *damageReport = report;
+    if (xml == nullptr)
+        return {};
+
+    auto layout = fromXml (*xml);
+    for (auto& window : layout.windows)
+        window.bounds = onAScreen (window.bounds);
+    return layout;
+}
+
+DisplayWindowLayoutFile::Layout DisplayWindowLayoutFile::fromXml (const juce::XmlElement& xml)
 {
     Layout layout;
-    const auto xml = file.existsAsFile() ? juce::XmlDocument::parse (file) : nullptr;
-    if (xml == nullptr || ! xml->hasTagName ("DisplayWindows"))
-        return layout;
+    layout.viewMode = xml.getStringAttribute ("viewMode") == "log" ? ViewMode::Log : ViewMode::Cascade;
 
-    layout.viewMode = xml->getStringAttribute ("viewMode") == "log" ? ViewMode::Log : ViewMode::Cascade;
-
-    for (const auto* element : xml->getChildWithTagNameIterator ("Window"))
+    for (const auto* element : xml.getChildWithTagNameIterator ("Window"))
     {
         Window window;
         window.name = element->getStringAttribute ("name");
@@ -103,12 +125,19 @@ DisplayWindowLayoutFile::Layout DisplayWindowLayoutFile::load() const
             continue;
 
         window.open = element->getBoolAttribute ("open", true);
-        window.bounds = usableBounds ({ element->getIntAttribute ("x"), element->getIntAttribute ("y"), element->getIntAttribute ("width"),
+        // Read strictly: the framework's own reading overflows on a long number.
+        const auto number = [element] (const char* name)
+        {
+            return ExternalFileReader::readInteger (element->getStringAttribute (name)).value_or (0);
+        };
+        window.bounds = usableSize ({ number ("x"), number ("y"), number ("width"),
         element->getIntAttribute ("height") });
 
+        // A set beside the list: a window with thousands of routes is read in linear time.
+        std::set<juce::String> seen;
         for (const auto* route : element->getChildWithTagNameIterator ("Route"))
-            if (const auto device = route->getStringAttribute ("device"); device.isNotEmpty())
-                window.devices.addIfNotAlreadyThere (device);
+            if (const auto device = route->getStringAttribute ("device"); device.isNotEmpty() && seen.insert (device).second)
+                window.devices.add (device);
 
         layout.windows.push_back (std::move (window));
     }
@@ -131,8 +160,14 @@ bool DisplayWindowLayoutFile::save (const Layout& layout) const
         element->setAttribute ("width", window.bounds.getWidth());
         element->setAttribute ("height", window.bounds.getHeight());
 
-        for (const auto& device : window.devices)
-            element->createNewChildElement ("Route")->setAttribute ("device", device);
+        // Prepended from the last: the framework appends a child by walking the list of those
+        // before it, which made a window with 10,000 routes take seconds to write.
+        for (int i = window.devices.size(); --i >= 0;)
+        {
+            auto route = std::make_unique<juce::XmlElement> ("Route");
+            route->setAttribute ("device", window.devices[i]);
+            element->prependChildElement (route.release());
+        }
     }
 
     file.getParentDirectory().createDirectory();

@@ -6,7 +6,8 @@ namespace Corvane
 {
 /** "DisplayWindows.xml" in Corvane's folder: the display windows "A" to "Z" of the last run
     (open or closed, routes, bounds) and the view it ended in, so that the next start comes
-    back as it was left. A missing or malformed file, or a bad entry, starts empty. */
+    back as it was left. A missing file or a bad entry starts empty; a damaged file is moved
+    aside (DisplayWindows.damaged-<date>.xml) and starts empty. */
 class DisplayWindowLayoutFile final
 {
 public:
@@ -32,7 +33,12 @@ public:
     /** Makes the windows, routes and bounds of a layout (its view mode is the caller's). */
     static void restore (DisplayWindowManager& manager, const Layout& layout);
 
-    Layout load() const;
+    /** The layout in the file; when it was damaged and moved aside, damageReport (if given)
+        is set to one line saying so. */
+    Layout load (juce::String* damageReport = nullptr) const;
+    /** The layout in a layout document (its root already checked); bad entries are left out
+        and a size no window can have is empty. Placing on this computer's screens is load's. */
+    static Layout fromXml (const juce::XmlElement& xml);
     bool save (const Layout& layout) const;
 
 private:

@@ -67,13 +67,36 @@ TEST_F (SettingsFileTest, EnablesEveryListedIdentifierInOrderIncludingAnEmptyOne
     EXPECT_TRUE (component->getCustomLogFilePath().isEmpty());
 }
 
-TEST_F (SettingsFileTest, TheRootElementNameIsNotChecked)
+TEST_F (SettingsFileTest, AnotherRootElementIsADamagedFileMovedAside)
 {
-    writeSettings (R"(<OtherSettings enabledMidiDevices="x1" customLogFilePath="/tmp/elsewhere.log"/>)");
+    const juce::String other = R"(<OtherSettings enabledMidiDevices="x1" customLogFilePath="/tmp/elsewhere.log"/>)";
+    writeSettings (other);
     const auto requests = startWith();
 
-    EXPECT_EQ (identifiersOf (requests), (juce::StringArray { "x1" }));
-    EXPECT_EQ (component->getCustomLogFilePath(), "/tmp/elsewhere.log");
+    EXPECT_TRUE (requests.empty());
+    EXPECT_TRUE (component->getCustomLogFilePath().isEmpty());
+    const auto aside = appDataFolder().findChildFiles (juce::File::findFiles, false, "settings.damaged-*.xml");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].loadFileAsString(), other);
+}
+
+TEST_F (SettingsFileTest, DamagedFilesAreNamedInTheStatusLineAtStart)
+{
+    appDataFolder().createDirectory();
+    ASSERT_TRUE (settingsFile().replaceWithText ("<CorvaneSettings enabledMidiDevices=\"a"));
+    ASSERT_TRUE (appDataFolder().getChildFile ("DisplaySettings.xml").replaceWithText ("garbage"));
+    ASSERT_TRUE (appDataFolder().getChildFile ("DisplayWindows.xml").replaceWithText ("<DisplayWindows>"));
+
+    startWith();
+    component->getStatusLine().tick();
+    const auto text = component->getStatusLine().getText();
+    for (const auto* name : { "settings", "DisplaySettings", "DisplayWindows" })
+    {
+        SCOPED_TRACE (name);
+        const auto aside = appDataFolder().findChildFiles (juce::File::findFiles, false, juce::String (name) + ".damaged-*.xml");
+        ASSERT_EQ (aside.size(), 1);
+        EXPECT_TRUE (text.contains ("moved to " + aside[0].getFileName())) << text;
+    }
 }
 
 TEST_F (SettingsFileTest, MissingMalformedOrEmptyFilesEnableNothing)

@@ -126,6 +126,9 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         { "device K k", "line 1: expected a quoted device name" },
         { "0 position \"K\" 0.5 0.5 0", "line 1: position needs anchorX" },
         { "0 position \"K\" 0.5 x 0 1", "line 1: position needs anchorX" },
+        // An exponent the framework's number reading overflows on (found by fuzzing).
+        { "0 position \"K\" 0.5 05.e4000000000 0 1", "line 1: position needs anchorX" },
+        { "0 position \"K\" 0.5 1e9999 0 1", "line 1: position needs anchorX" },
         { "0 position K 0.5 0.5 0 1", "line 1: position needs a quoted device name" },
         { "0 channel \"K\" 17 off", "line 1: channel needs a channel number from 1 to 16" },
         { "0 channel \"K\" 0 on", "line 1: channel needs a channel number from 1 to 16" },
@@ -160,6 +163,16 @@ TEST (ReplayScript, ScriptBytesMustBeText)
         { std::string ("0 \"K\" F8\n5 \"K\" F8\0\n10 junk\n", 24), "line 2: a NUL byte" },
         { "0 \"K\" F8\n\n7 \"K\xff\" F8\n", "line 3: not valid UTF-8" },
         { "0 \"K\" F8\n1 \"K\xc3\"", "line 2: not valid UTF-8" },
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF are not UTF-8.
+        { "0 \"K\xc0\xaf\" F8\n", "line 1: not valid UTF-8" },
+        { "0 \"K\" F8\n1 \"K\xe0\x80\xaf\" F8\n", "line 2: not valid UTF-8" },
+        { "0 \"K\xf0\x80\x80\xaf\" F8\n", "line 1: not valid UTF-8" },
+        { "0 \"K\xed\xa0\x80\" F8\n", "line 1: not valid UTF-8" },
+        { "0 \"K\xed\xbf\xbf\" F8\n", "line 1: not valid UTF-8" },
+        { "0 \"K\xf4\x90\x80\x80\" F8\n", "line 1: not valid UTF-8" },
+        { "\xef\xbb\xbf\xef\xbb\xbf"
+          "0 \"K\" F8\n",
+        "line 1: unknown command" },
     };
 
     for (const auto& c : cases)
@@ -175,6 +188,42 @@ TEST (ReplayScript, ScriptBytesMustBeText)
     const auto script = ReplayScript::parseBytes (good.data(), good.size(), error);
     ASSERT_TRUE (script.has_value()) << error;
     EXPECT_EQ (script->commands[0].deviceName, juce::String::fromUTF8 ("Kl\xc3\xa4nge"));
+}
+
+TEST (ReplayScript, AByteOrderMarkAndLeadingZerosAreRead)
+{
+    const struct
+    {
+        std::string bytes;
+        juce::int64 timeMs;
+        const char* device;
+    } cases[] = {
+        { "\xef\xbb\xbf"
+          "device \"K\" k\n5 \"K\" F8\n",
+        5, "K" },
+        { "\xef\xbb\xbf"
+          "7 \"K\" F8",
+        7, "K" },
+        { "0000000000001 \"K\" F8\n", 1, "K" },
+        { "00000000000086400000 \"K\xe2\x82\xac\xf0\x9f\x8e\xb9\" F8\n", 86400000, "K\xe2\x82\xac\xf0\x9f\x8e\xb9" },
+        { "0 \"K\" F8\n000 \"K\" F8\n", 0, "K" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bytes);
+        juce::String error;
+        const auto script = ReplayScript::parseBytes (c.bytes.data(), c.bytes.size(), error);
+        ASSERT_TRUE (script.has_value()) << error;
+        ASSERT_FALSE (script->commands.empty());
+        EXPECT_EQ (script->commands.back().timeMs, c.timeMs);
+        EXPECT_EQ (script->commands.back().deviceName, juce::String::fromUTF8 (c.device));
+    }
+
+    juce::String error;
+    const std::string late = "000000086400001 \"K\" F8\n";
+    EXPECT_FALSE (ReplayScript::parseBytes (late.data(), late.size(), error).has_value());
+    EXPECT_TRUE (error.startsWith ("line 1: time 000000086400001 is later than 86400000 ms")) << error;
 }
 
 TEST (ReplayScript, AVeryLongQuotedNameIsReadWhole)

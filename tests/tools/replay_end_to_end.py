@@ -663,6 +663,45 @@ class DataSafetyEndToEnd(unittest.TestCase):
                 self.assertIn(line, result.stderr)
                 self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")))
 
+    def test_files_others_wrote_are_read_strictly(self):
+        with tempfile.TemporaryDirectory() as folder:
+            env = dict(os.environ, HOME=os.path.join(folder, "home"))
+            env.pop("XDG_CONFIG_HOME", None)
+
+            def replay(name, timeout=60):
+                return subprocess.run([REPLAY, name], cwd=folder, capture_output=True, text=True,
+                                      timeout=timeout, env=env)
+
+            # A malformed MIDI file: refused before anything plays, naming track and offset.
+            track = b"\x00\x3c\x40\x00\xff\x2f\x00"
+            with open(os.path.join(folder, "bad.mid"), "wb") as f:
+                f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track)
+            result = replay("bad.mid")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("track 1, byte offset 23: data byte 0x3C with no status byte", result.stderr)
+            self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")))
+
+            # A pipe where the script should be: refused at once instead of waiting for a writer.
+            os.mkfifo(os.path.join(folder, "pipe.txt"))
+            result = replay("pipe.txt", timeout=30)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertIn("a pipe (FIFO)", result.stderr)
+
+            # A damaged settings file: moved aside, named, and the run goes on with defaults.
+            config = os.path.join(folder, "home", ".config", "Corvane")
+            os.makedirs(config)
+            with open(os.path.join(config, "settings.xml"), "wb") as f:
+                f.write(b"<a>" * 50000)
+            with open(os.path.join(folder, "script.txt"), "w", encoding="utf-8") as f:
+                f.write('device "Keys" k1\n0 "Keys" 90 3C 64\n100 close\n')
+            result = replay("script.txt", timeout=240)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            moved = [n for n in os.listdir(config) if n.startswith("settings.damaged-")]
+            self.assertEqual(len(moved), 1, os.listdir(config))
+            self.assertIn("moved to " + moved[0], result.stderr)
+            with open(os.path.join(config, moved[0]), "rb") as f:
+                self.assertEqual(f.read(), b"<a>" * 50000)
+
     def test_without_a_display_both_programs_say_so_and_touch_nothing(self):
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, "script.txt"), "w", encoding="utf-8") as f:
