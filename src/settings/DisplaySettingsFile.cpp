@@ -1,6 +1,7 @@
 #include "settings/DisplaySettingsFile.h"
 
 #include "services/AppDataFolder.h"
+#include "services/SafeFileWriter.h"
 
 namespace Corvane
 {
@@ -179,18 +180,16 @@ bool DisplaySettingsFile::save()
     const auto xml = toXml (store);
 
     // Written beside the file and moved over it: a failed write leaves the old file whole.
-    auto ok = file.getParentDirectory().createDirectory().wasOk();
-    if (ok)
-    {
-        juce::TemporaryFile temporary (file);
-        ok = xml->writeTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
-    }
+    auto result = file.getParentDirectory().createDirectory();
+    if (result.wasOk())
+        result = SafeFileWriter::replaceWithXml (file, *xml);
 
+    const auto ok = result.wasOk();
     if (! ok && ! failureReported)
     {
         failureReported = true;
         if (onWriteFailed)
-            onWriteFailed ("Corvane cannot write its display settings to " + file.getFullPathName());
+            onWriteFailed ("Corvane cannot write its display settings to " + file.getFullPathName() + ": " + result.getErrorMessage());
     }
 
     return ok;

@@ -1,6 +1,7 @@
 #include "theme/ThemeManager.h"
 
 #include "services/AppDataFolder.h"
+#include "services/SafeFileWriter.h"
 
 namespace Corvane
 {
@@ -57,7 +58,7 @@ bool ThemeManager::loadThemeFromFile (const juce::String& themeName)
 bool ThemeManager::saveThemeToFile (const Theme& theme, const juce::String& themeName)
 {
     ensureThemesFolderExists();
-    return theme.toXml()->writeTo (getThemeFile (themeName));
+    return SafeFileWriter::replaceWithXml (getThemeFile (themeName), *theme.toXml()).wasOk();
 }
 
 juce::File ThemeManager::getThemeFile (const juce::String& themeName) const
