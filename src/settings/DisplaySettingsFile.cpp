@@ -69,6 +69,9 @@ const BoolField boolFields[] = {
 const char* const rootTag = "CorvaneDisplaySettings";
 const char* const recordTag = "Record";
 const char* const savedTag = "SavedBeforeOverride";
+// The display windows' background override; a file without it has the override off.
+const char* const backgroundOverrideTag = "BackgroundOverride";
+const char* const ownBackgroundTag = "Window";
 
 void writeRecords (juce::XmlElement& parent, const std::map<juce::String, DisplaySettings>& records)
 {
@@ -127,6 +130,46 @@ std::map<juce::String, DisplaySettings> readRecords (const juce::XmlElement* par
 
     return records;
 }
+void writeBackgroundOverride (juce::XmlElement& root, const SavedAppearanceSettingsManager::BackgroundOverride& state)
+{
+    // Written only when there is something to keep: files stay as they were without it.
+    if (! state.enabled && state.ownBackgrounds.empty())
+        return;
+
+    auto* element = root.createNewChildElement (backgroundOverrideTag);
+    element->setAttribute ("enabled", state.enabled ? 1 : 0);
+
+    for (const auto& [name, colours] : state.ownBackgrounds)
+    {
+        auto* window = element->createNewChildElement (ownBackgroundTag);
+        window->setAttribute ("name", name);
+        window->setAttribute ("backgroundColor", colours.first.toString());
+        window->setAttribute ("logBackgroundColor", colours.second.toString());
+    }
+}
+
+SavedAppearanceSettingsManager::BackgroundOverride readBackgroundOverride (const juce::XmlElement* element)
+{
+    SavedAppearanceSettingsManager::BackgroundOverride state;
+    if (element == nullptr)
+        return state;
+
+    state.enabled = element->getBoolAttribute ("enabled");
+
+    for (auto* window : element->getChildWithTagNameIterator (ownBackgroundTag))
+    {
+        const auto name = window->getStringAttribute ("name");
+        const auto cascade = window->getStringAttribute ("backgroundColor");
+        const auto log = window->getStringAttribute ("logBackgroundColor");
+
+        // An entry that does not read whole is left out: the window keeps what it shows.
+        if (name.isNotEmpty() && isHexColour (cascade) && isHexColour (log))
+            state.ownBackgrounds[name] = { juce::Colour (static_cast<juce::uint32> (cascade.getHexValue64())),
+                juce::Colour (static_cast<juce::uint32> (log.getHexValue64())) };
+    }
+
+    return state;
+}
 } // namespace
 
 DisplaySettingsFile::DisplaySettingsFile (SavedAppearanceSettingsManager& s, juce::File f)
@@ -154,6 +197,7 @@ std::unique_ptr<juce::XmlElement> DisplaySettingsFile::toXml (const SavedAppeara
     root->setAttribute ("version", 1);
     writeRecords (*root, store.getStoredRecords());
     writeRecords (*root->createNewChildElement (savedTag), store.getRecordsBeforeOverride());
+    writeBackgroundOverride (*root, store.getBackgroundOverride());
     return root;
 }
 
@@ -162,7 +206,7 @@ bool DisplaySettingsFile::fromXml (SavedAppearanceSettingsManager& store, const 
     if (! xml.hasTagName (rootTag))
         return false;
 
-    store.loadRecords (readRecords (&xml), readRecords (xml.getChildByName (savedTag)));
+    store.loadRecords (readRecords (&xml), readRecords (xml.getChildByName (savedTag)), readBackgroundOverride (xml.getChildByName (backgroundOverrideTag)));
     return true;
 }
 
