@@ -21,6 +21,18 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // First: a quit signal from here on (or one that came while the tool was starting)
+        // shuts down the normal way, so every file is completed, and says so.
+        signalWatcher = std::make_unique<QuitSignalWatcher> ([this] (int signalNumber)
+        {
+            std::cerr << "corvane-replay: interrupted by signal " << signalNumber << "; the script was not played to its end" << std::endl;
+            interrupted = true;
+            setApplicationReturnValue (128 + signalNumber);
+            quit();
+        });
+        if (QuitSignalWatcher::pendingSignal() != 0)
+            return;
+
         auto args = getCommandLineParameterArray();
 
         // --speed X scales a MIDI file's time (2 = twice as fast, 0 = as fast as it goes).
@@ -61,18 +73,9 @@ public:
         const auto folder = AppDataFolder::get();
         folderLock = std::make_unique<AppDataFolder::Lock> (folder);
         if (! folderLock->isHeld())
-            return failAtStart ("corvane-replay: another Corvane program (the app or corvane-replay) is using " + folder.getFullPathName()
-                                + "; close it first.",
+            return failAtStart ("corvane-replay: " + folderLock->getProblem() + ". Only one Corvane program (the app or corvane-replay) may use "
+                                + folder.getFullPathName() + " at a time; close the other one, or make the lock file a regular file Corvane can open.",
             3);
-
-        signalWatcher = std::make_unique<QuitSignalWatcher> ([this] (int signalNumber)
-        {
-            // Interrupted: shut down the normal way, so every file is completed, and say so.
-            std::cerr << "corvane-replay: interrupted by signal " << signalNumber << "; the script was not played to its end" << std::endl;
-            interrupted = true;
-            setApplicationReturnValue (128 + signalNumber);
-            quit();
-        });
 
         auto devices = std::make_unique<DeclaredMidiDeviceList>();
         for (const auto& device : script->devices)
@@ -129,5 +132,11 @@ private:
     std::unique_ptr<ReplayPlayer> player;
 };
 } // namespace Corvane
+
+namespace
+{
+// Before main: no moment of the start is left to the signals' default actions.
+[[maybe_unused]] const bool signalsCaught = Corvane::QuitSignalWatcher::catchSignalsFromStart();
+} // namespace
 
 START_JUCE_APPLICATION (Corvane::ReplayApplication)

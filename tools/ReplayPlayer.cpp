@@ -2,6 +2,7 @@
 #include "ReplayWindowDriver.h"
 
 #include <iostream>
+#include <unistd.h>
 
 namespace Corvane
 {
@@ -41,6 +42,20 @@ long residentKiB()
             return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
 
     return 0;
+}
+
+/** A file named in the script, relative to the working folder; none when that folder is gone
+    (a path would otherwise be taken from the root of the file system). */
+juce::File workingFile (const juce::String& name)
+{
+    if (juce::File::isAbsolutePath (name))
+        return juce::File (name);
+
+    char folder[4096];
+    if (::getcwd (folder, sizeof (folder)) == nullptr)
+        return {};
+
+    return juce::File (juce::CharPointer_UTF8 (folder)).getChildFile (name);
 }
 
 bool statsWanted()
@@ -189,10 +204,24 @@ juce::String ReplayPlayer::windowCommand (const ReplayScript::Command& command)
     switch (command.kind)
     {
         case Kind::menu:
+        {
+            // The menu model ignores an id it does not know; a script asking for one is wrong.
+            if (! isMenuCommand (command.menuId))
+                return "no menu command " + juce::String (command.menuId) + " (the ids are MenuCommand's)";
+
             if (command.argument.isNotEmpty())
-                component.answerNextFileDialog (juce::File::getCurrentWorkingDirectory().getChildFile (command.argument));
+            {
+                const auto file = workingFile (command.argument);
+                if (file == juce::File())
+                    return "cannot find " + command.argument.quoted() + ": the working folder no longer exists";
+                component.answerNextFileDialog (file);
+            }
+
             component.getMenuModel().menuItemSelected (command.menuId, 0);
-            return {};
+
+            // A command that could not do its work (a save that failed) fails the line.
+            return component.getLastCommandProblem();
+        }
 
         case Kind::close:
             closed = true;
@@ -247,7 +276,9 @@ juce::String ReplayPlayer::windowCommand (const ReplayScript::Command& command)
 
         case Kind::snapshot:
         {
-            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (command.argument);
+            const auto file = workingFile (command.argument);
+            if (file == juce::File())
+                return "cannot write snapshot " + command.argument.quoted() + ": the working folder no longer exists";
 
             if (command.windowTitle.isEmpty())
                 return ReplayWindowDriver::snapshot (component, file);

@@ -1,6 +1,7 @@
 #include "ReplayWindowDriver.h"
 
 #include <services/ExternalFileReader.h>
+#include <services/SafeFileWriter.h>
 
 namespace Corvane
 {
@@ -152,13 +153,14 @@ juce::String ReplayWindowDriver::snapshot (juce::Component& window, const juce::
 
     const auto image = content->createComponentSnapshot (content->getLocalBounds());
     file.getParentDirectory().createDirectory();
-    file.deleteFile();
 
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
+    const auto result = SafeFileWriter::replace (file, [&] (juce::OutputStream& out)
+    {
+        return juce::PNGImageFormat().writeImageToStream (image, out);
+    });
 
-    if (! out.openedOk() || ! png.writeImageToStream (image, out))
-        return "cannot write snapshot " + file.getFullPathName();
+    if (result.failed())
+        return "cannot write snapshot " + file.getFullPathName() + ": " + result.getErrorMessage();
 
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "services/AppDataFolder.h"
 #include "services/ExternalFileReader.h"
+#include "services/SafeFileWriter.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -72,8 +73,7 @@ bool AppSettingsFile::save (const Settings& settings) const
 
     file.getParentDirectory().createDirectory();
 
-    // writeTo goes through a temporary file.
     const auto xml = tree.createXml();
-    return xml != nullptr && xml->writeTo (file);
+    return xml != nullptr && SafeFileWriter::replaceWithXml (file, *xml).wasOk();
 }
 } // namespace Corvane

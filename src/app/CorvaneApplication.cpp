@@ -77,20 +77,26 @@ void CorvaneApplication::failAtStart (const juce::String& message, int exitCode)
 
 void CorvaneApplication::initialise (const juce::String&)
 {
+    // First: a quit signal from here on (or one that came while the program was starting)
+    // shuts down the normal way, says so and ends with 128 + the signal's number.
+    signalWatcher = std::make_unique<QuitSignalWatcher> ([this] (int signalNumber)
+    {
+        std::cerr << "Corvane: interrupted by signal " << signalNumber << "; closing every file and quitting" << std::endl;
+        setApplicationReturnValue (128 + signalNumber);
+        quit();
+    });
+    if (QuitSignalWatcher::pendingSignal() != 0)
+        return;
+
     if (const auto problem = checkDisplay(); problem.isNotEmpty())
         return failAtStart ("Corvane: " + problem + ". Corvane needs a graphical display.", 1);
 
     const auto folder = AppDataFolder::get();
     folderLock = std::make_unique<AppDataFolder::Lock> (folder);
     if (! folderLock->isHeld())
-        return failAtStart ("Corvane: another Corvane program (the app or corvane-replay) is using " + folder.getFullPathName()
-                            + "; close it first.",
+        return failAtStart ("Corvane: " + folderLock->getProblem() + ". Only one Corvane program (the app or corvane-replay) may use "
+                            + folder.getFullPathName() + " at a time; close the other one, or make the lock file a regular file Corvane can open.",
         1);
-
-    signalWatcher = std::make_unique<QuitSignalWatcher> ([this] (int)
-    {
-        systemRequestedQuit();
-    });
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }

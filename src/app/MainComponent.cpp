@@ -73,6 +73,11 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     displaySettingsFile = std::make_unique<DisplaySettingsFile> (settingsManager, DisplaySettingsFile::defaultFile());
     displaySettingsFile->load (&damage);
     noteDamage (damage);
+    displaySettingsFile->onWriteFailed = [target = safeThis] (const juce::String& problem)
+    {
+        if (auto* component = target.getComponent())
+            component->reportProblem (problem + ".");
+    };
 
     // Only the logger of the file that will be used is made: a logger empties its file when it
     // opens it, and a user with a chosen path may still want the old default log.
@@ -149,6 +154,17 @@ MainComponent::~MainComponent()
     // No input callback may run past this point: it would push into members being destroyed.
     deviceManager.removeMidiInputDeviceCallback ({}, &intake.getInputCallback());
     deviceList->closeVirtualInput();
+
+    // The last lines are written now, while a failure can still be told in full.
+    if (midiLogger != nullptr)
+        midiLogger->close();
+
+    // The display settings are written once more when their file goes, after this component.
+    if (displaySettingsFile != nullptr)
+        displaySettingsFile->onWriteFailed = [] (const juce::String& problem)
+        {
+            std::cerr << problem << std::endl;
+        };
 
     const DisplayWindowLayoutFile layoutFile (DisplayWindowLayoutFile::defaultFile());
     if (! layoutFile.save (DisplayWindowLayoutFile::capture (windowManager, currentViewMode)))
@@ -337,6 +353,8 @@ bool MainComponent::hasPendingMidi() const noexcept
 //==============================================================================
 void MainComponent::perform (MenuCommand command)
 {
+    lastCommandProblem.clear();
+
     switch (command)
     {
         case MenuCommand::settings: toolWindows.openDeviceSettings(); break;
@@ -466,9 +484,13 @@ juce::Result (*write) (const SessionCapture&, const juce::File&))
     {
         const auto result = write (capture, chosen);
         if (result.wasOk())
+        {
             statusLine.setNotice ("Saved " + chosen.getFileName());
-        else
-            reportProblem ("Corvane could not save " + chosen.getFullPathName() + ": " + result.getErrorMessage() + ".");
+            return;
+        }
+
+        lastCommandProblem = "Corvane could not save " + chosen.getFullPathName() + ": " + result.getErrorMessage() + ".";
+        reportProblem (lastCommandProblem);
     });
 }
 
@@ -523,9 +545,10 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
 
     if (choice.outcome == Outcome::refused)
     {
+        std::cerr << "Corvane: the log file location was not changed: " << choice.reason << std::endl;
+        lastCommandProblem = choice.reason;
         if (showInformation)
-            showInformation ("Log File Location Not Changed", choice.file.getFullPathName() + "\nis in Corvane's own settings folder, which holds its "
-                                                                                              "settings and data files. Choose a file in another folder.");
+            showInformation ("Log File Location Not Changed", choice.reason);
         return;
     }
 
@@ -555,8 +578,11 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
         if (wasVisible && wasPolling)
             logModeDisplay->startLoadingLog (250);
 
-        midiLogger = std::move (newLogger);
+        // The old log is finished and its last failure, if any, told.
+        auto oldLogger = std::exchange (midiLogger, std::move (newLogger));
         windowManager.updateMidiLogger (midiLogger.get());
+        oldLogger->close();
+        oldLogger.reset();
         resized();
         saveSettings();
     }
@@ -661,14 +687,16 @@ void MainComponent::saveSettings()
 
 void MainComponent::reportProblem (const juce::String& problem)
 {
-    std::cerr << problem << std::endl;
-
-    // Each problem is shown once; a window that is going away only prints it.
-    if (reportedProblems.contains (problem) || ! isShowing())
+    // Each problem is said once; a window that is not showing (yet, or any more) is not
+    // given an alert.
+    if (reportedProblems.contains (problem))
         return;
 
     reportedProblems.add (problem);
-    if (showInformation)
+    std::cerr << problem << std::endl;
+    statusLine.setNotice (problem);
+
+    if (isShowing() && showInformation)
         showInformation ("Corvane Cannot Write a File", problem);
 }
 
@@ -680,12 +708,13 @@ void MainComponent::watchForWriteProblems (MidiLogger& logger)
             component->reportProblem (problem);
     };
 
-    if (! logger.hasOpenFile())
-        juce::MessageManager::callAsync ([target = safeThis, path = logger.logFile.getFullPathName()]
+    // A log that could not be opened is told once the window shows, by the logger's own
+    // once-only report (its timer may tell a later write failure).
+    if (! logger.hasOpenFile() || logger.hasWriteFailed())
+        juce::MessageManager::callAsync ([target = safeThis, logger = &logger]
         {
-            if (auto* component = target.getComponent())
-                component->reportProblem ("Corvane cannot create the traffic log " + path
-                                          + ". MIDI is shown but not logged; choose another place with File > Save File Location...");
+            if (auto* component = target.getComponent(); component != nullptr && component->midiLogger.get() == logger)
+                logger->reportProblemOnce();
         });
 }
 } // namespace Corvane

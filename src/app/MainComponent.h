@@ -116,8 +116,12 @@ public:
     void saveSettings();
     static juce::File getSettingsFile() { return AppSettingsFile::defaultFile(); }
 
-    /** A file Corvane cannot write: printed on standard error and shown once in an alert. */
+    /** A file Corvane cannot write: said once, on standard error, in the status line and in an
+        alert. */
     void reportProblem (const juce::String& problem);
+    /** Why the last menu command could not do what it was asked (a save that failed, a log
+        place refused); empty when it did. */
+    const juce::String& getLastCommandProblem() const noexcept { return lastCommandProblem; }
     /** Shows the one message Corvane has for the user; replaceable so that tests see it. */
     std::function<void (const juce::String& title, const juce::String& message)> showInformation;
 
@@ -199,6 +203,7 @@ private:
     bool paused = false;
     juce::String customLogFilePath;
     juce::StringArray reportedProblems;
+    juce::String lastCommandProblem;
     std::unique_ptr<SharedMidiBuffer> sharedBuffer;
 
     // Its windows hold displays registered with the settings store; the tool windows below

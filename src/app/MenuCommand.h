@@ -26,4 +26,20 @@ enum class MenuCommand
     hexNumbers = 120,
     flatNoteNames = 121
 };
+
+/** Every command, for those who take an id from outside (a script) and must check it. */
+inline constexpr MenuCommand allMenuCommands[] = { MenuCommand::settings, MenuCommand::logDisplaySettings, MenuCommand::routing,
+    MenuCommand::saveFileLocation, MenuCommand::positionControl, MenuCommand::performanceSettings, MenuCommand::exportMidiFile,
+    MenuCommand::saveCaptureScript, MenuCommand::saveSysEx, MenuCommand::cascadeMode, MenuCommand::logMode, MenuCommand::pauseDisplay,
+    MenuCommand::clearDisplay };
+
+/** True when the id is one of the commands above. */
+constexpr bool isMenuCommand (int id) noexcept
+{
+    for (const auto command : allMenuCommands)
+        if (static_cast<int> (command) == id)
+            return true;
+
+    return false;
+}
 } // namespace Corvane

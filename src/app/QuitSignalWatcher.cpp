@@ -1,7 +1,9 @@
 #include "app/QuitSignalWatcher.h"
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace Corvane
@@ -24,7 +26,52 @@ extern "C" void recordQuitSignal (int signalNumber)
         [[maybe_unused]] const auto written = ::write (wakePipe[1], &byte, 1);
     }
 }
+
+// Signal context, once the watcher is gone and every file is complete: says so and ends the
+// process with the status of an interrupted run, at once.
+extern "C" void endAfterQuitSignal (int signalNumber)
+{
+    char text[96] = "interrupted by signal ";
+    auto length = std::strlen (text);
+    if (signalNumber >= 10)
+        text[length++] = static_cast<char> ('0' + signalNumber / 10 % 10);
+    text[length++] = static_cast<char> ('0' + signalNumber % 10);
+    const char rest[] = " while quitting; every file was already complete\n";
+    std::memcpy (text + length, rest, sizeof (rest) - 1);
+    length += sizeof (rest) - 1;
+
+    [[maybe_unused]] const auto written = ::write (STDERR_FILENO, text, length);
+    ::_exit (128 + signalNumber);
+}
+
+void installQuitHandlers (void (*handler) (int)) noexcept
+{
+    struct sigaction action
+    {};
+    action.sa_handler = handler;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+
+    for (const auto signalNumber : watchedSignals)
+        sigaction (signalNumber, &action, nullptr);
+}
+
+void setSigIntBlocked (bool blocked) noexcept
+{
+    sigset_t set;
+    sigemptyset (&set);
+    sigaddset (&set, SIGINT);
+    pthread_sigmask (blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
 } // namespace
+
+bool QuitSignalWatcher::catchSignalsFromStart() noexcept
+{
+    std::signal (SIGXFSZ, SIG_IGN);
+    installQuitHandlers (recordQuitSignal);
+    setSigIntBlocked (true);
+    return true;
+}
 
 QuitSignalWatcher::QuitSignalWatcher (std::function<void (int)> callback)
     : onSignal (std::move (callback))
@@ -48,23 +95,23 @@ QuitSignalWatcher::QuitSignalWatcher (std::function<void (int)> callback)
         startTimer (100);
     }
 
-    struct sigaction action
-    {};
-    action.sa_handler = recordQuitSignal;
-    sigemptyset (&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // Taken back from the framework, which handles SIGINT itself; then what waited blocked
+    // arrives, and a signal recorded before the pipe existed is handed on like a new one.
+    installQuitHandlers (recordQuitSignal);
+    setSigIntBlocked (false);
 
-    for (const auto signalNumber : watchedSignals)
-        sigaction (signalNumber, &action, nullptr);
+    if (receivedSignal != 0)
+        recordQuitSignal (receivedSignal);
 }
 
 QuitSignalWatcher::~QuitSignalWatcher()
 {
     stopTimer();
 
-    // From here on a signal ends the process as it would without a watcher.
-    for (const auto signalNumber : watchedSignals)
-        std::signal (signalNumber, SIG_DFL);
+    // A signal that came while the program was shutting down is handed on now, so that the
+    // run still ends with its status; from here on one ends the process at once.
+    installQuitHandlers (endAfterQuitSignal);
+    timerCallback();
 
     if (wakePipe[0] >= 0)
     {

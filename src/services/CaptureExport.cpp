@@ -1,37 +1,11 @@
 #include "services/CaptureExport.h"
 
+#include "services/SafeFileWriter.h"
+
 namespace Corvane
 {
 namespace
 {
-juce::Result replaceWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
-{
-    if (target == juce::File())
-        return juce::Result::fail ("no file was chosen");
-
-    if (! target.getParentDirectory().isDirectory())
-        return juce::Result::fail ("the folder " + target.getParentDirectory().getFullPathName() + " does not exist");
-
-    juce::TemporaryFile temporary (target);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return juce::Result::fail ("cannot write in " + target.getParentDirectory().getFullPathName());
-
-        if (! write (out))
-            return juce::Result::fail ("nothing to write");
-
-        out.flush();
-        if (out.getStatus().failed())
-            return juce::Result::fail (out.getStatus().getErrorMessage());
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot replace " + target.getFullPathName());
-
-    return juce::Result::ok();
-}
-
 juce::String scriptName (const juce::String& deviceName)
 {
     // Quotes and backslashes are escaped; a line break would end the line.
@@ -89,7 +63,7 @@ juce::Result CaptureExport::writeMidiFile (const SessionCapture& capture, const 
     for (const auto& track : tracks)
         file.addTrack (track);
 
-    return replaceWith (target, [&] (juce::OutputStream& out)
+    return SafeFileWriter::replace (target, [&] (juce::OutputStream& out)
     {
         return file.writeTo (out, 1);
     });
@@ -120,7 +94,7 @@ juce::String CaptureExport::toScript (const SessionCapture& capture)
 juce::Result CaptureExport::writeScript (const SessionCapture& capture, const juce::File& target)
 {
     const auto script = toScript (capture);
-    return replaceWith (target, [&] (juce::OutputStream& out)
+    return SafeFileWriter::replace (target, [&] (juce::OutputStream& out)
     {
         return out.writeText (script, false, false, "\n");
     });
@@ -138,7 +112,7 @@ juce::Result CaptureExport::writeSysEx (const SessionCapture& capture, const juc
     if (bytes.isEmpty())
         return juce::Result::fail ("the capture holds no SysEx");
 
-    return replaceWith (target, [&] (juce::OutputStream& out)
+    return SafeFileWriter::replace (target, [&] (juce::OutputStream& out)
     {
         return out.write (bytes.getData(), bytes.getSize());
     });

@@ -6,7 +6,7 @@ namespace Corvane
 {
 /** Writes a session capture to the files other tools read. Each writer replaces its target
     only once the whole file is written (a failed write leaves the old file as it was) and
-    says what went wrong. */
+    says what went wrong; it writes only where SafeFileWriter allows. */
 struct CaptureExport final
 {
     /** Ticks per quarter note of exported MIDI files; at the files' 120 BPM one tick is

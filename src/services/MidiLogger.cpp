@@ -1,52 +1,97 @@
 #include "services/MidiLogger.h"
 
-#include <filesystem>
-
 #include "midi/MidiEventText.h"
+#include "services/SafeFileWriter.h"
 #include "services/TimestampFormat.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Corvane
 {
 
+namespace
+{
+/** The working directory, or none when it is gone (deleted while Corvane runs in it): a
+    relative path must then not be taken from the root of the file system. */
+juce::File workingFolder()
+{
+    char path[4096];
+    return ::getcwd (path, sizeof (path)) != nullptr ? juce::File (juce::CharPointer_UTF8 (path)) : juce::File();
+}
+} // namespace
+
 MidiLogger::MidiLogger (const juce::String& path)
 {
-    logFile = path.isEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile ("logs").getChildFile ("MidiTraffic.log")
-                             : juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    const auto name = path.isEmpty() ? juce::String ("logs/MidiTraffic.log") : path;
+
+    if (juce::File::isAbsolutePath (name))
+        logFile = juce::File (name);
+    else if (const auto folder = workingFolder(); folder != juce::File())
+        logFile = folder.getChildFile (name);
+    else
+    {
+        openProblem = "Corvane cannot create the traffic log " + name + ": the working folder no longer exists (was it deleted?)";
+        return;
+    }
 
     const auto folder = logFile.getParentDirectory();
 
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    {
+        openProblem = "Corvane cannot create the traffic log " + logFile.getFullPathName() + ": cannot make the folder " + folder.getFullPathName();
         return;
+    }
 
     if (! folder.hasWriteAccess())
-        return;
-
-    logStream.open (logFile.getFullPathName().toStdString(), std::ios::out | std::ios::trunc | std::ios::binary);
-    fileOpen = logStream.is_open();
-
-    if (fileOpen)
     {
-        const auto banner = makeBanner (juce::Time::getCurrentTime()).toStdString();
-        logStream << banner << '\n';
-        logStream.flush();
-        nextLineOffset = static_cast<juce::int64> (banner.size()) + 1;
-
-        if (! logStream.good())
-        {
-            logStream.close();
-            writeFailed = true;
-        }
+        openProblem = "Corvane cannot create the traffic log " + logFile.getFullPathName() + ": the folder is not writable";
+        return;
     }
+
+    // Non-blocking to open: a named pipe that nobody reads is refused instead of waited on.
+    fd = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0)
+    {
+        const auto error = errno;
+        const auto kind = SafeFileWriter::describeSpecialFile (logFile);
+        openProblem = "Corvane cannot create the traffic log " + logFile.getFullPathName() + ": "
+                      + (kind.isNotEmpty() ? "it is " + kind : juce::String (std::strerror (error)));
+        startTimer (1000);
+        return;
+    }
+
+    ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
+    fileOpen = true;
+
+    const auto banner = makeBanner (juce::Time::getCurrentTime()) + "\n";
+    if (writeWholeLines (banner.toRawUTF8(), banner.getNumBytesAsUTF8()))
+        nextLineOffset = static_cast<juce::int64> (banner.getNumBytesAsUTF8());
 
     startTimer (1000);
 }
 
 MidiLogger::~MidiLogger()
 {
+    finish();
+}
+
+void MidiLogger::close()
+{
+    finish();
+    reportProblemOnce();
+}
+
+void MidiLogger::finish()
+{
+    if (closed)
+        return;
+
+    closed = true;
     stopTimer();
 
     if (writerThread.joinable())
@@ -59,10 +104,11 @@ MidiLogger::~MidiLogger()
     }
 
     if (fileOpen && ! writeFailed)
-    {
         writeBatchOrStop (remaining);
-        logStream.close();
-    }
+
+    if (fd >= 0)
+        ::close (fd);
+    fd = -1;
 }
 
 MidiLogger::LineKind MidiLogger::classifyLine (const juce::String& line)
@@ -215,7 +261,7 @@ void MidiLogger::logMessage (const MidiEvent& event)
         auto line = formatLine (event);
 
         // Without a file nothing ever drains the queue, so the line is dropped here.
-        if (line.isEmpty() || ! fileOpen || writeFailed)
+        if (line.isEmpty() || ! fileOpen || writeFailed || closed)
             return;
 
         // The line says only the size of a SysEx: its bytes are kept under the line as it
@@ -278,16 +324,29 @@ void MidiLogger::timerCallback()
         startTimer (interval);
 }
 
+juce::String MidiLogger::getProblem() const
+{
+    if (openProblem.isNotEmpty())
+        return openProblem + ". MIDI is shown but not logged; choose another place with File > Save File Location...";
+
+    if (writeFailed)
+        return "Corvane could not write to the traffic log " + logFile.getFullPathName() + ": " + juce::String (std::strerror (writeError.load()))
+               + ". The log ends at its last complete line; the displays keep working.";
+
+    return {};
+}
+
 void MidiLogger::reportProblemOnce()
 {
     if (problemReported || ! onWriteProblem)
         return;
 
+    const auto problem = getProblem();
+    if (problem.isEmpty())
+        return;
+
     problemReported = true;
-    onWriteProblem (fileOpen ? "Corvane could not write to the traffic log " + logFile.getFullPathName()
-                               + " (is the disk full?). The log stops at its last complete line; the displays keep working."
-                             : "Corvane cannot create the traffic log " + logFile.getFullPathName()
-                               + ". MIDI is shown but not logged; choose another place with File > Save File Location...");
+    onWriteProblem (problem);
 }
 
 bool MidiLogger::flushBuffer()
@@ -305,7 +364,7 @@ bool MidiLogger::flushBuffer()
         batch.swap (pendingMessages);
     }
 
-    if (batch.empty() || ! fileOpen || writeFailed)
+    if (batch.empty() || ! fileOpen || writeFailed || closed)
     {
         flushInProgress.store (false, std::memory_order_release);
         return true;
@@ -321,33 +380,46 @@ bool MidiLogger::flushBuffer()
     return true;
 }
 
-void MidiLogger::writeBatchOrStop (const std::vector<BufferedMessage>& batch)
+bool MidiLogger::writeWholeLines (const char* data, size_t size)
 {
-    const auto before = logStream.tellp();
-    writeBatch (batch);
-    logStream.flush();
+    size_t done = 0;
 
-    if (logStream.good())
-        return;
-
-    // Closed first, so that nothing left in the stream's buffer reaches the file later; then
-    // the file is cut back to its last whole line.
-    logStream.clear();
-    logStream.close();
-
-    if (before >= 0)
+    while (done < size)
     {
-        std::error_code ignored;
-        std::filesystem::resize_file (logFile.getFullPathName().toStdString(), static_cast<std::uintmax_t> (before), ignored);
+        const auto written = ::write (fd, data + done, size - done);
+        if (written > 0)
+        {
+            done += static_cast<size_t> (written);
+            continue;
+        }
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        // A full disk or a file-size limit (EFBIG, SIGXFSZ being ignored) may take a part of
+        // the bytes first: the whole lines among them stay, the part of a line goes.
+        const auto error = written < 0 ? errno : ENOSPC;
+        size_t whole = done;
+        while (whole > 0 && data[whole - 1] != '\n')
+            --whole;
+
+        if (const auto end = ::lseek (fd, 0, SEEK_CUR); end >= 0)
+        {
+            [[maybe_unused]] const auto cut = ::ftruncate (fd, end - static_cast<off_t> (done - whole));
+        }
+
+        writeError = error;
+        writeFailed = true;
+        return false;
     }
 
-    writeFailed = true;
+    return true;
 }
 
-void MidiLogger::writeBatch (const std::vector<BufferedMessage>& batch)
+void MidiLogger::writeBatchOrStop (const std::vector<BufferedMessage>& batch)
 {
-    // One flush per batch: the lines of a second reach the file together, and a flood does
-    // not pay a system call per line.
+    // A few large writes per batch: the lines of a second reach the file together, and a
+    // flood does not pay a system call per line. Each piece ends with a whole line.
     std::string chunk;
     chunk.reserve (64 * 1024);
 
@@ -379,12 +451,13 @@ void MidiLogger::writeBatch (const std::vector<BufferedMessage>& batch)
 
         if (chunk.size() >= 60 * 1024)
         {
-            logStream.write (chunk.data(), static_cast<std::streamsize> (chunk.size()));
+            if (! writeWholeLines (chunk.data(), chunk.size()))
+                return;
             chunk.clear();
         }
     }
 
-    logStream.write (chunk.data(), static_cast<std::streamsize> (chunk.size()));
+    writeWholeLines (chunk.data(), chunk.size());
 }
 
 void MidiLogger::updateBPM (double timestamp)

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -34,9 +33,15 @@ public:
     };
 
     /** Opens (and empties) the log. An empty path means "logs/MidiTraffic.log" in the working
-        directory; a relative path is taken relative to the working directory. */
+        directory; a relative path is taken relative to the working directory (no log when that
+        directory is gone). */
     explicit MidiLogger (const juce::String& path);
+    /** Waits for the writer and writes every line still pending, without telling anyone. */
     ~MidiLogger() override;
+
+    /** Message thread: the destructor's work, done now, then a write that failed on the way
+        is told through onWriteProblem (once, as always). Nothing is logged afterwards. */
+    void close();
 
     /** Message thread. Formats the event and queues its line, stamped with the event's
         arrival. */
@@ -84,12 +89,17 @@ public:
     /** True when the log file was opened; without it lines are formatted but not kept. */
     bool hasOpenFile() const noexcept { return fileOpen; }
 
-    /** True once a write failed (a full disk, a file gone): the log was cut back to its last
-        whole line and nothing more is written to it. */
+    /** True once a write failed (a full disk, a file-size limit, a file gone): every whole line
+        that reached the file is kept, a part of one is cut off, and nothing more is written. */
     bool hasWriteFailed() const noexcept { return writeFailed; }
 
     /** Message thread: told once, when the log cannot be opened or a write fails. */
     std::function<void (const juce::String&)> onWriteProblem;
+    /** Message thread: what is wrong with the log (it could not be opened, a write failed),
+        naming the file and the reason; empty while all is well. */
+    juce::String getProblem() const;
+    /** Message thread: hands the problem, if there is one, to onWriteProblem, once per logger. */
+    void reportProblemOnce();
 
     /** Lines formatted but not yet handed to a writer. */
     size_t getNumPendingLines();
@@ -124,16 +134,21 @@ public:
     juce::File logFile;
 
 private:
-    void writeBatch (const std::vector<BufferedMessage>& batch);
-    /** Writer thread (or the destructor once it is gone): writes, flushes, and on failure cuts
-        the file back to where the batch began and stops writing. */
+    /** Writer thread (or close once it is gone): writes the batch in pieces of whole lines
+        and stops at the first failure. */
     void writeBatchOrStop (const std::vector<BufferedMessage>& batch);
-    void reportProblemOnce();
+    /** Writes whole lines; on a failure, cuts the file back to the end of the last whole line
+        that reached it, records the error and stops writing. */
+    bool writeWholeLines (const char* data, size_t size);
+    void finish();
 
-    std::ofstream logStream;
+    int fd = -1;
     std::atomic<bool> fileOpen { false };
     std::atomic<bool> writeFailed { false };
+    std::atomic<int> writeError { 0 };
     bool problemReported = false;
+    bool closed = false;
+    juce::String openProblem; // why the file could not be opened
 
     ClockTempo tempo; // under bpmMutex
 

@@ -2,6 +2,7 @@
 
 #include "services/AppDataFolder.h"
 #include "services/ExternalFileReader.h"
+#include "services/SafeFileWriter.h"
 
 namespace Corvane
 {
@@ -69,6 +70,9 @@ const BoolField boolFields[] = {
 const char* const rootTag = "CorvaneDisplaySettings";
 const char* const recordTag = "Record";
 const char* const savedTag = "SavedBeforeOverride";
+// The display windows' background override; a file without it has the override off.
+const char* const backgroundOverrideTag = "BackgroundOverride";
+const char* const ownBackgroundTag = "Window";
 
 void writeRecords (juce::XmlElement& parent, const std::map<juce::String, DisplaySettings>& records)
 {
@@ -123,6 +127,46 @@ std::map<juce::String, DisplaySettings> readRecords (const juce::XmlElement* par
 
     return records;
 }
+void writeBackgroundOverride (juce::XmlElement& root, const SavedAppearanceSettingsManager::BackgroundOverride& state)
+{
+    // Written only when there is something to keep: files stay as they were without it.
+    if (! state.enabled && state.ownBackgrounds.empty())
+        return;
+
+    auto* element = root.createNewChildElement (backgroundOverrideTag);
+    element->setAttribute ("enabled", state.enabled ? 1 : 0);
+
+    for (const auto& [name, colours] : state.ownBackgrounds)
+    {
+        auto* window = element->createNewChildElement (ownBackgroundTag);
+        window->setAttribute ("name", name);
+        window->setAttribute ("backgroundColor", colours.first.toString());
+        window->setAttribute ("logBackgroundColor", colours.second.toString());
+    }
+}
+
+SavedAppearanceSettingsManager::BackgroundOverride readBackgroundOverride (const juce::XmlElement* element)
+{
+    SavedAppearanceSettingsManager::BackgroundOverride state;
+    if (element == nullptr)
+        return state;
+
+    state.enabled = element->getBoolAttribute ("enabled");
+
+    for (auto* window : element->getChildWithTagNameIterator (ownBackgroundTag))
+    {
+        const auto name = window->getStringAttribute ("name");
+        const auto cascade = window->getStringAttribute ("backgroundColor");
+        const auto log = window->getStringAttribute ("logBackgroundColor");
+
+        // An entry that does not read whole is left out: the window keeps what it shows.
+        if (name.isNotEmpty() && isHexColour (cascade) && isHexColour (log))
+            state.ownBackgrounds[name] = { juce::Colour (static_cast<juce::uint32> (cascade.getHexValue64())),
+                juce::Colour (static_cast<juce::uint32> (log.getHexValue64())) };
+    }
+
+    return state;
+}
 } // namespace
 
 DisplaySettingsFile::DisplaySettingsFile (SavedAppearanceSettingsManager& s, juce::File f)
@@ -150,6 +194,7 @@ std::unique_ptr<juce::XmlElement> DisplaySettingsFile::toXml (const SavedAppeara
     root->setAttribute ("version", 1);
     writeRecords (*root, store.getStoredRecords());
     writeRecords (*root->createNewChildElement (savedTag), store.getRecordsBeforeOverride());
+    writeBackgroundOverride (*root, store.getBackgroundOverride());
     return root;
 }
 
@@ -158,7 +203,7 @@ bool DisplaySettingsFile::fromXml (SavedAppearanceSettingsManager& store, const 
     if (! xml.hasTagName (rootTag))
         return false;
 
-    store.loadRecords (readRecords (&xml), readRecords (xml.getChildByName (savedTag)));
+    store.loadRecords (readRecords (&xml), readRecords (xml.getChildByName (savedTag)), readBackgroundOverride (xml.getChildByName (backgroundOverrideTag)));
     return true;
 }
 
@@ -176,18 +221,16 @@ bool DisplaySettingsFile::save()
     const auto xml = toXml (store);
 
     // Written beside the file and moved over it: a failed write leaves the old file whole.
-    auto ok = file.getParentDirectory().createDirectory().wasOk();
-    if (ok)
-    {
-        juce::TemporaryFile temporary (file);
-        ok = xml->writeTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
-    }
+    auto result = file.getParentDirectory().createDirectory();
+    if (result.wasOk())
+        result = SafeFileWriter::replaceWithXml (file, *xml);
 
+    const auto ok = result.wasOk();
     if (! ok && ! failureReported)
     {
         failureReported = true;
         if (onWriteFailed)
-            onWriteFailed ("Corvane cannot write its display settings to " + file.getFullPathName());
+            onWriteFailed ("Corvane cannot write its display settings to " + file.getFullPathName() + ": " + result.getErrorMessage());
     }
 
     return ok;

@@ -289,12 +289,23 @@ void SavedAppearanceSettingsManager::restoreDeviceSettingsAfterOverride()
     sendChangeMessage();
 }
 
+void SavedAppearanceSettingsManager::setBackgroundOverride (BackgroundOverride state)
+{
+    if (state == backgroundOverride)
+        return;
+
+    backgroundOverride = std::move (state);
+    sendChangeMessage();
+}
+
 void SavedAppearanceSettingsManager::loadRecords (std::map<juce::String, DisplaySettings> records,
-std::map<juce::String, DisplaySettings> beforeOverride)
+std::map<juce::String, DisplaySettings> beforeOverride,
+BackgroundOverride background)
 {
     bumpRevision();
     deviceSettings = std::move (records);
     settingsBeforeOverride = std::move (beforeOverride);
+    backgroundOverride = std::move (background);
 
     if (deviceSettings.find (allName) == deviceSettings.end())
         deviceSettings[allName] = DisplaySettings();

@@ -79,11 +79,34 @@ public:
 
     juce::StringArray getDevicesWithCustomSettings() const;
 
+    /** The display windows' background override (the routing panel's "Apply Override"): while
+        it is on, every display window shows the main window's backgrounds, and each window's
+        own backgrounds (cascade, log) wait here to be given back when it goes off. Kept with
+        the records, so that a restart keeps both. */
+    struct BackgroundOverride
+    {
+        bool enabled = false;
+        std::map<juce::String, std::pair<juce::Colour, juce::Colour>> ownBackgrounds;
+
+        bool operator== (const BackgroundOverride& other) const { return enabled == other.enabled && ownBackgrounds == other.ownBackgrounds; }
+    };
+
+    const BackgroundOverride& getBackgroundOverride() const noexcept { return backgroundOverride; }
+    /** Replaces the override's state, then broadcasts when it changed. */
+    void setBackgroundOverride (BackgroundOverride state);
+
     /** Every stored record, and the device records saved when an "ALL" override went on. */
     const std::map<juce::String, DisplaySettings>& getStoredRecords() const noexcept { return deviceSettings; }
     const std::map<juce::String, DisplaySettings>& getRecordsBeforeOverride() const noexcept { return settingsBeforeOverride; }
-    /** Replaces every record (a settings file was read), then broadcasts. */
-    void loadRecords (std::map<juce::String, DisplaySettings> records, std::map<juce::String, DisplaySettings> beforeOverride);
+    /** Replaces every record and the background override (a settings file was read), then
+        broadcasts. */
+    void loadRecords (std::map<juce::String, DisplaySettings> records, std::map<juce::String, DisplaySettings> beforeOverride,
+    BackgroundOverride background);
+    /** The same, with the background override off. */
+    void loadRecords (std::map<juce::String, DisplaySettings> records, std::map<juce::String, DisplaySettings> beforeOverride)
+    {
+        loadRecords (std::move (records), std::move (beforeOverride), BackgroundOverride());
+    }
     bool hasSettings (const juce::String& name) const { return deviceSettings.find (name) != deviceSettings.end(); }
 
     void storeDeviceSettingsBeforeOverride();
@@ -105,6 +128,7 @@ private:
 
     std::map<juce::String, DisplaySettings> deviceSettings;
     std::map<juce::String, DisplaySettings> settingsBeforeOverride;
+    BackgroundOverride backgroundOverride;
     juce::uint64 revision = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedAppearanceSettingsManager)

@@ -2,6 +2,7 @@
 
 #include "services/AppDataFolder.h"
 #include "services/ExternalFileReader.h"
+#include "services/SafeFileWriter.h"
 
 namespace Corvane
 {
@@ -60,7 +61,7 @@ std::optional<Theme> ThemeManager::parseThemeFile (const void* data, size_t size
 bool ThemeManager::saveThemeToFile (const Theme& theme, const juce::String& themeName)
 {
     ensureThemesFolderExists();
-    return theme.toXml()->writeTo (getThemeFile (themeName));
+    return SafeFileWriter::replaceWithXml (getThemeFile (themeName), *theme.toXml()).wasOk();
 }
 
 juce::File ThemeManager::getThemeFile (const juce::String& themeName) const

@@ -2,6 +2,7 @@
 
 #include "services/AppDataFolder.h"
 #include "services/ExternalFileReader.h"
+#include "services/SafeFileWriter.h"
 #include "settings/SavedAppearanceSettingsManager.h"
 #include "windows/ModeAdaptiveAuxiliaryWindow.h"
 
@@ -171,7 +172,7 @@ bool DisplayWindowLayoutFile::save (const Layout& layout) const
     }
 
     file.getParentDirectory().createDirectory();
-    // writeTo goes through a temporary file: a failed write leaves the old layout whole.
-    return xml.writeTo (file);
+    // A failed write leaves the old layout whole.
+    return SafeFileWriter::replaceWithXml (file, xml).wasOk();
 }
 } // namespace Corvane

@@ -366,7 +366,7 @@ void DisplayWindowManager::repaintIfOpen (const juce::String& name)
 
 void DisplayWindowManager::applyBackgroundColorOverride()
 {
-    if (! backgroundColorOverrideEnabled)
+    if (! isBackgroundColorOverrideEnabled())
         return;
 
     auto cascadeBackground = opaqueBlack;
@@ -388,18 +388,23 @@ void DisplayWindowManager::applyBackgroundColorOverride()
 
 void DisplayWindowManager::setBackgroundColorOverride (bool enabled)
 {
-    if (enabled && ! backgroundColorOverrideEnabled)
+    const auto wasEnabled = isBackgroundColorOverrideEnabled();
+
+    if (enabled && ! wasEnabled)
         storeOriginalBackgroundColors();
-    else if (! enabled && backgroundColorOverrideEnabled)
+    else if (! enabled && wasEnabled)
         restoreOriginalBackgroundColors();
 
-    backgroundColorOverrideEnabled = enabled;
+    auto state = settingsManager.getBackgroundOverride();
+    state.enabled = enabled;
+    settingsManager.setBackgroundOverride (std::move (state));
     applyBackgroundColorOverride();
 }
 
 void DisplayWindowManager::storeOriginalBackgroundColors()
 {
-    savedBackgroundColors.clear();
+    auto state = settingsManager.getBackgroundOverride();
+    state.ownBackgrounds.clear();
 
     for (const auto& [name, window] : windows)
     {
@@ -409,24 +414,29 @@ void DisplayWindowManager::storeOriginalBackgroundColors()
         if (settingsManager.hasSettings (name))
         {
             const auto own = settingsManager.getRawSettings (name);
-            savedBackgroundColors[name] = { own.backgroundColor, own.logBackgroundColor };
+            state.ownBackgrounds[name] = { own.backgroundColor, own.logBackgroundColor };
         }
         else
         {
-            savedBackgroundColors[name] = { opaqueBlack, opaqueBlack };
+            state.ownBackgrounds[name] = { opaqueBlack, opaqueBlack };
         }
     }
+
+    settingsManager.setBackgroundOverride (std::move (state));
 }
 
 void DisplayWindowManager::restoreOriginalBackgroundColors()
 {
-    for (const auto& [name, colours] : savedBackgroundColors)
+    auto state = settingsManager.getBackgroundOverride();
+
+    for (const auto& [name, colours] : state.ownBackgrounds)
     {
         settingsManager.setBackgroundColors (name, colours.first, colours.second);
         repaintIfOpen (name);
     }
 
-    savedBackgroundColors.clear();
+    state.ownBackgrounds.clear();
+    settingsManager.setBackgroundOverride (std::move (state));
 }
 
 juce::Colour DisplayWindowManager::getBackgroundColor (const juce::String& name, ViewMode mode) const

@@ -64,8 +64,10 @@ public:
     MidiDeviceList* getDeviceList() const noexcept { return deviceList; }
     void applyBackgroundColorOverride();
     /** Turns the override on (keeping every window's own backgrounds first) or off (giving
-        them back), then applies it. */
+        them back), then applies it. The state and the kept backgrounds live in the settings
+        store, which keeps them across a restart. */
     void setBackgroundColorOverride (bool enabled);
+    bool isBackgroundColorOverrideEnabled() const noexcept { return settingsManager.getBackgroundOverride().enabled; }
     DisplaySettings getSettingsDirectly (const juce::String& name) const;
     void storeOriginalBackgroundColors();
     void restoreOriginalBackgroundColors();
@@ -94,9 +96,6 @@ public:
     /** True while routed messages wait for their delivery. */
     bool hasPendingDeliveries() const noexcept { return nextDelivery < pendingDeliveries.size(); }
 
-    /** Set by the routing panel; gates applyBackgroundColorOverride. */
-    bool backgroundColorOverrideEnabled = false;
-
     static const juce::String mainWindowName;
 
 private:
@@ -121,7 +120,6 @@ private:
     ViewMode viewMode = ViewMode::Cascade;
     std::map<juce::String, std::unique_ptr<ModeAdaptiveAuxiliaryWindow>> windows;
     std::map<juce::String, bool> windowOpenStates;
-    BackgroundColors savedBackgroundColors;
     std::map<juce::String, std::set<juce::String>> deviceToWindows;
     std::map<juce::String, std::set<juce::String>> windowToDevices;
     std::vector<juce::Component*> registeredComponents;

@@ -20,7 +20,7 @@ MidiRoutingToDisplayComponent::MidiRoutingToDisplayComponent (DisplayWindowManag
     newWindowButton.addListener (this);
     applyButton.addListener (this);
     applyButton.setName ("Apply Override");
-    backgroundOverrideToggle.setToggleState (windowManager.backgroundColorOverrideEnabled, juce::dontSendNotification);
+    backgroundOverrideToggle.setToggleState (windowManager.isBackgroundColorOverrideEnabled(), juce::dontSendNotification);
 
     addAndMakeVisible (newWindowButton);
     addAndMakeVisible (backgroundOverrideToggle);
@@ -349,7 +349,7 @@ void MidiRoutingToDisplayComponent::createNewWindow()
     if (name.isEmpty())
         name = "Z";
 
-    const auto override = windowManager.backgroundColorOverrideEnabled;
+    const auto override = windowManager.isBackgroundColorOverrideEnabled();
     const auto logMode = windowManager.getViewMode() == ViewMode::Log;
 
     // A new window's settings record can change what "ALL" rules give the others; their own

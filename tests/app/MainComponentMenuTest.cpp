@@ -3,6 +3,9 @@
 #include <app/MainComponent.h>
 #include <devices/DeclaredMidiDeviceList.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace Corvane
 {
 namespace
@@ -241,6 +244,85 @@ TEST_F (MainComponentMenuTest, AfterTheMoveEveryViewUsesTheNewLogger)
     juce::StringArray lines;
     lines.addLines (work.getChildFile ("moved.log").loadFileAsString().trimEnd());
     EXPECT_EQ (lines.size(), 4);
+}
+
+TEST_F (MainComponentMenuTest, ALogPlaceThatIsNotARegularFileIsRefusedWithAMessage)
+{
+    const auto makePipe = [] (const juce::File& f)
+    {
+        return ::mkfifo (f.getFullPathName().toRawUTF8(), 0644) == 0;
+    };
+    const auto makeFolder = [] (const juce::File& f)
+    {
+        return f.createDirectory().wasOk();
+    };
+    // The same device as /dev/null, made in the test's folder.
+    const auto makeDevice = [] (const juce::File& f)
+    {
+        return ::mknod (f.getFullPathName().toRawUTF8(), S_IFCHR | 0644, makedev (1, 3)) == 0;
+    };
+
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        const char* mentions;
+    } cases[] = {
+        { "pipe.log", makePipe, "named pipe" },
+        { "folder.log", makeFolder, "directory" },
+        { "device.log", makeDevice, "character device" },
+    };
+
+    auto* logger = component->getMidiLogger();
+    juce::StringArray notMade;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto place = work.getChildFile (c.name);
+        if (! c.make (place))
+        {
+            // Only a device node may be impossible to make (mknod needs privileges).
+            notMade.add (c.name);
+            continue;
+        }
+
+        shown.clear();
+        component->answerNextFileDialog (place);
+        component->perform (MenuCommand::saveFileLocation);
+
+        EXPECT_EQ (component->getMidiLogger(), logger) << "the log stays where it was";
+        EXPECT_TRUE (component->getCustomLogFilePath().isEmpty());
+        ASSERT_EQ (shown.size(), 1);
+        EXPECT_TRUE (shown[0].startsWith ("Log File Location Not Changed|"));
+        EXPECT_TRUE (shown[0].contains (place.getFullPathName())) << shown[0];
+        EXPECT_TRUE (shown[0].contains (c.mentions)) << shown[0];
+        EXPECT_TRUE (component->getLastCommandProblem().contains (place.getFullPathName()));
+    }
+
+    if (! notMade.isEmpty())
+        GTEST_SKIP() << "not made here, so not tried: " << notMade.joinIntoString (", ");
+}
+
+TEST_F (MainComponentMenuTest, AFailedSaveIsToldOnceInTheStatusLineAndLeftForTheCaller)
+{
+    component->getCapture().add (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
+    const auto nowhere = work.getChildFile ("missing").getChildFile ("capture.mid");
+
+    for (int i = 0; i < 2; ++i)
+    {
+        component->answerNextFileDialog (nowhere);
+        component->perform (MenuCommand::exportMidiFile);
+        EXPECT_TRUE (component->getLastCommandProblem().contains ("could not save " + nowhere.getFullPathName()));
+    }
+
+    component->getStatusLine().tick();
+    EXPECT_TRUE (component->getStatusLine().getText().contains ("could not save")) << component->getStatusLine().getText();
+
+    component->answerNextFileDialog (work.getChildFile ("capture.mid"));
+    component->perform (MenuCommand::exportMidiFile);
+    EXPECT_TRUE (component->getLastCommandProblem().isEmpty());
+    EXPECT_TRUE (work.getChildFile ("capture.mid").existsAsFile());
 }
 } // namespace
 } // namespace Corvane

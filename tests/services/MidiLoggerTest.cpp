@@ -5,6 +5,11 @@
 
 #include <regex>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace Corvane
 {
 namespace
@@ -363,6 +368,131 @@ TEST_F (MidiLoggerSafetyTest, AFullDiskIsToldOnceAndStopsTheLog)
     1200);
     EXPECT_EQ (problems.size(), 1);
     EXPECT_TRUE (problems[0].contains ("/dev/full"));
+}
+} // namespace
+} // namespace Corvane
+
+namespace Corvane
+{
+namespace
+{
+/** A file-size limit (as `ulimit -f` sets) stands for a disk with a little space left: a
+    write that crosses it takes what fits and fails (EFBIG, once SIGXFSZ is ignored, as both
+    programs do from their start). */
+class MidiLoggerLimitTest : public TestSupport::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &oldLimit), 0);
+        oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    }
+
+    void TearDown() override
+    {
+        ::setrlimit (RLIMIT_FSIZE, &oldLimit);
+        std::signal (SIGXFSZ, oldHandler);
+        TempHomeTest::TearDown();
+    }
+
+    bool limitFileSize (juce::int64 bytes)
+    {
+        auto limit = oldLimit;
+        limit.rlim_cur = static_cast<rlim_t> (bytes);
+        return ::setrlimit (RLIMIT_FSIZE, &limit) == 0;
+    }
+
+    rlimit oldLimit {};
+    void (*oldHandler) (int) = SIG_DFL;
+};
+
+struct LimitCase
+{
+    const char* name;
+    int linesLogged;
+    int wholeLinesThatFit;
+    int bytesOfTheNextLine; // how much of one more line would still fit
+};
+
+TEST_F (MidiLoggerLimitTest, AFullFileKeepsEveryWholeLineThatFitsThenStopsAndTellsOnce)
+{
+    const LimitCase cases[] = {
+        { "no room after the banner", 50, 0, 0 },
+        { "room for half a line", 50, 0, 20 },
+        { "room for three lines exactly", 50, 3, 0 },
+        { "room for three lines and all but a byte of the fourth", 50, 3, -1 },
+        { "a flood written in several pieces, cut in the middle of one", 3000, 1700, 11 },
+    };
+
+    const auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &oldLimit), 0);
+
+        juce::StringArray problems;
+        auto logger = std::make_unique<MidiLogger> ("limited.log");
+        logger->onWriteProblem = [&] (const juce::String& problem)
+        {
+            problems.add (problem);
+        };
+
+        const auto bannerBytes = logger->logFile.getSize();
+        const auto lineBytes = static_cast<juce::int64> (TimestampFormat::dateTimeLength + 1 + logger->formatLine (note, 0.0).getNumBytesAsUTF8() + 1);
+        const auto partial = c.bytesOfTheNextLine < 0 ? lineBytes - 1 : c.bytesOfTheNextLine;
+        ASSERT_TRUE (limitFileSize (bannerBytes + c.wholeLinesThatFit * lineBytes + partial));
+
+        for (int i = 0; i < c.linesLogged; ++i)
+            logger->logMessage (note, 0.0);
+        logger->close();
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &oldLimit), 0);
+
+        EXPECT_TRUE (logger->hasWriteFailed());
+        EXPECT_EQ (logger->logFile.getSize(), bannerBytes + c.wholeLinesThatFit * lineBytes) << "whole lines only";
+
+        juce::StringArray lines;
+        lines.addLines (logger->logFile.loadFileAsString());
+        lines.removeEmptyStrings();
+        ASSERT_EQ (lines.size(), 1 + c.wholeLinesThatFit);
+        EXPECT_TRUE (lines[0].startsWith ("=== Corvane Log Started: "));
+        for (int i = 1; i < lines.size(); ++i)
+            EXPECT_TRUE (lines[i].endsWith ("Note On: 60 (C4) Vel=100 Ch=1 (Channel: 1)")) << lines[i];
+
+        ASSERT_EQ (problems.size(), 1) << "told once";
+        EXPECT_TRUE (problems[0].contains (logger->logFile.getFullPathName()));
+        EXPECT_TRUE (problems[0].contains (std::strerror (EFBIG))) << problems[0];
+
+        logger->logMessage (note, 0.0);
+        logger->reportProblemOnce();
+        EXPECT_EQ (problems.size(), 1);
+        logger.reset();
+        EXPECT_EQ (problems.size(), 1);
+    }
+}
+
+TEST_F (MidiLoggerLimitTest, AWorkingFolderThatWasDeletedGivesNoLogAndSaysWhy)
+{
+    const auto doomed = work.getChildFile ("doomed");
+    ASSERT_TRUE (doomed.createDirectory().wasOk());
+    ASSERT_TRUE (doomed.setAsCurrentWorkingDirectory());
+    ASSERT_TRUE (doomed.deleteRecursively());
+
+    juce::StringArray problems;
+    MidiLogger logger ("MidiTraffic.log");
+    logger.onWriteProblem = [&] (const juce::String& problem)
+    {
+        problems.add (problem);
+    };
+    EXPECT_FALSE (logger.hasOpenFile());
+    EXPECT_FALSE (logger.logFile.exists());
+
+    logger.reportProblemOnce();
+    logger.reportProblemOnce();
+    ASSERT_EQ (problems.size(), 1);
+    EXPECT_TRUE (problems[0].contains ("MidiTraffic.log"));
+    EXPECT_TRUE (problems[0].contains ("working folder no longer exists")) << problems[0];
 }
 } // namespace
 } // namespace Corvane

@@ -5,6 +5,7 @@ Corvane writes (traffic log, settings, snapshots) are checked afterwards."""
 import csv
 import os
 import re
+import stat
 import struct
 import subprocess
 import sys
@@ -338,11 +339,18 @@ class ReplayEndToEnd(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")))
 
     def test_view_menu_commands_run_on_the_message_thread(self):
-        script = '0 "Keys" 90 3C 64\n10 menu 101\n20 "Keys" 80 3C 00\n30 menu 100\n40 menu 999\n'
+        script = '0 "Keys" 90 3C 64\n10 menu 101\n20 "Keys" 80 3C 00\n30 menu 100\n'
         with tempfile.TemporaryDirectory() as folder:
             result = run_replay(folder, script)
             self.assertEqual(result.returncode, 0, result.stderr[-2000:])
             self.assertEqual(len(log_lines(folder)), 3)
+
+            # An id that is no menu command is an error naming its line, like a missing control.
+            result = run_replay(folder, script + '40 menu 999\n50 "Keys" 90 3D 64\n')
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("line 5", result.stderr)
+            self.assertIn("999", result.stderr)
+            self.assertEqual(len(log_lines(folder)), 3, "the rest is not played")
 
     def test_devices_routed_to_display_windows_show_there_and_follow_the_view(self):
         grid = '"Midi Routing To Display Menu"'
@@ -726,6 +734,226 @@ class DataSafetyEndToEnd(unittest.TestCase):
                     break
             else:
                 self.fail("the Corvane app was not found beside the replay tool")
+
+
+def replay_env(folder):
+    env = dict(os.environ, HOME=os.path.join(folder, "home"))
+    env.pop("XDG_CONFIG_HOME", None)
+    return env
+
+
+def write_script(folder, script_text):
+    os.makedirs(os.path.join(folder, "home"), exist_ok=True)
+    path = os.path.join(folder, "script.txt")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(script_text)
+    return path
+
+
+def run_shell(folder, shell_text, timeout=240):
+    """Runs a bash command line with $REPLAY set to the tool, from the folder."""
+    env = dict(replay_env(folder), REPLAY=REPLAY)
+    return subprocess.run(["bash", "-c", shell_text], cwd=folder, env=env, capture_output=True, text=True,
+                          timeout=timeout)
+
+
+def whole_log_lines(test, path):
+    """The log's lines; every one is the banner or a whole time-stamped line, and it ends with a line break."""
+    with open(path, "rb") as f:
+        data = f.read()
+    test.assertTrue(data.endswith(b"\n"), "the log ends with a whole line")
+    lines = data.decode("utf-8").splitlines()
+    test.assertRegex(lines[0], r"^=== Corvane Log Started: ")
+    for line in lines[1:]:
+        test.assertRegex(line, r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Note On: \d+ \(\S+\) Vel=100 Ch=1 \(Channel: 1\)$")
+    return lines
+
+
+def send_once_catchable(process, signal_number, delay):
+    """Sends the signal `delay` seconds after the start, or later if the program's own code has
+    not run by then: a signal that arrives while the system is still loading the program meets
+    the default action, which no program can change. The program's code takes the signal in
+    hand before main (a handler for SIGTERM and SIGHUP, SIGINT blocked until its watcher
+    exists), which /proc shows."""
+    import time
+    time.sleep(delay)
+    end = time.time() + 5
+    while time.time() < end:
+        try:
+            with open(f"/proc/{process.pid}/status", encoding="ascii") as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+        except OSError:
+            break
+        bit = 1 << (signal_number - 1)
+        if (int(fields["SigCgt"], 16) | int(fields["SigBlk"], 16)) & bit:
+            break
+        time.sleep(0.001)
+    process.send_signal(signal_number)
+
+
+def tmpfs_allowed():
+    """Whether this machine lets a user namespace mount a tmpfs (unshare and mount permitted)."""
+    try:
+        with tempfile.TemporaryDirectory() as folder:
+            return subprocess.run(["unshare", "-Urm", "sh", "-c", f"mount -t tmpfs -o size=64k tmpfs {folder}"],
+                                  capture_output=True, timeout=30).returncode == 0
+    except (OSError, subprocess.SubprocessError):
+        return False
+
+
+class HostileEndToEnd(unittest.TestCase):
+    """What a hostile machine does to the files and the process, checked from outside."""
+
+    def config(self, folder):
+        return os.path.join(folder, "home", ".config", "Corvane")
+
+    def test_saves_and_snapshots_refuse_special_files_and_name_their_line(self):
+        cases = [("7", "pipe.mid"), ("8", "pipe.txt"), ("9", "pipe.syx"), ("snapshot", "pipe.png")]
+        with tempfile.TemporaryDirectory() as folder:
+            for command, name in cases:
+                with self.subTest(command):
+                    path = os.path.join(folder, name)
+                    os.mkfifo(path)
+                    action = f"snapshot {name}" if command == "snapshot" else f"menu {command} {name}"
+                    script = f'device "Keys" k1\n0 "Keys" F0 7E 7F 06 01 F7\n10 {action}\n20 "Keys" 90 3C 64\n'
+                    result = run_replay(folder, script)
+                    self.assertNotEqual(result.returncode, 0, result.stderr[-2000:])
+                    self.assertIn("line 3", result.stderr)
+                    self.assertIn(path, result.stderr)
+                    self.assertIn("named pipe", result.stderr)
+                    self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), "the pipe is still a pipe")
+                    self.assertEqual(len(log_lines(folder)), 2, "the rest is not played; the log is complete")
+
+    def test_a_snapshot_through_a_link_writes_the_linked_file_and_keeps_the_link(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(os.path.join(folder, "real"))
+            with open(os.path.join(folder, "real", "shot.png"), "w") as f:
+                f.write("old")
+            os.symlink("real/shot.png", os.path.join(folder, "shot.png"))
+            result = run_replay(folder, '0 "Keys" 90 3C 64\n10 snapshot shot.png\n')
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertTrue(os.path.islink(os.path.join(folder, "shot.png")))
+            self.assertGreaterEqual(png_size(os.path.join(folder, "real", "shot.png"))[0], 600)
+
+    def test_a_save_into_a_missing_folder_names_its_line_and_fails_the_run(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, '0 "Keys" 90 3C 64\n10 menu 8 missing/capture.txt\n20 "Keys" 90 3D 64\n')
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("line 2", result.stderr)
+            self.assertIn("could not save", result.stderr)
+            self.assertEqual(len(log_lines(folder)), 2)
+            self.assertTrue(os.path.exists(os.path.join(self.config(folder), "settings.xml")),
+                            "shut down the normal way")
+
+    def test_a_lock_that_cannot_be_taken_refuses_the_run(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(os.path.join(self.config(folder), "corvane.lock"))
+            result = run_replay(folder, '0 "Keys" 90 3C 64\n', timeout=60)
+            self.assertEqual(result.returncode, 3, result.stderr[-2000:])
+            self.assertIn(os.path.join(self.config(folder), "corvane.lock"), result.stderr)
+            self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")), "nothing was written")
+
+    def check_interrupted_run(self, folder, process, signal_number):
+        out, err = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 128 + signal_number, err[-2000:])
+        self.assertIn(f"interrupted by signal {signal_number}", err)
+        # Whatever the run got to write is complete.
+        data = os.path.join(self.config(folder), "MidiData.json")
+        events = [e for document in read_documents(data) for e in document["midi_events"]] if os.path.exists(data) else []
+        log = os.path.join(folder, "MidiTraffic.log")
+        if os.path.exists(log):
+            lines = whole_log_lines(self, log)
+            self.assertEqual(len(lines) - 1, len(events), "every recorded event was logged, none lost")
+        return events
+
+    def test_sigint_and_sighup_mid_flood_complete_every_file(self):
+        for signal_number in (2, 1):
+            with self.subTest(signal_number), tempfile.TemporaryDirectory() as folder:
+                process = start_replay(folder, flood(200000, step_ms=10))
+                self.assertTrue(wait_for_log_lines(folder, 200), "the flood started")
+                process.send_signal(signal_number)
+                events = self.check_interrupted_run(folder, process, signal_number)
+                self.assertGreater(len(events), 0)
+                self.assertTrue(os.path.exists(os.path.join(self.config(folder), "settings.xml")))
+
+    def test_a_signal_at_the_very_start_is_answered_truly(self):
+        for signal_number, delay in ((2, 0.01), (2, 0.05), (15, 0.01), (1, 0.01)):
+            with self.subTest((signal_number, delay)), tempfile.TemporaryDirectory() as folder:
+                process = start_replay(folder, flood(2000, step_ms=10))
+                send_once_catchable(process, signal_number, delay)
+                self.check_interrupted_run(folder, process, signal_number)
+
+    def test_a_file_size_limit_keeps_the_whole_lines_that_fit_and_is_told_once(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write_script(folder, flood(4000, step_ms=10))
+            result = run_shell(folder, 'ulimit -f 64; exec "$REPLAY" script.txt')
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            lines = whole_log_lines(self, os.path.join(folder, "MidiTraffic.log"))
+            self.assertGreater(len(lines), 100, "the lines that fit are kept")
+            self.assertLessEqual(os.path.getsize(os.path.join(folder, "MidiTraffic.log")), 64 * 1024)
+            self.assertEqual(result.stderr.count("could not write to the traffic log"), 1, result.stderr[-2000:])
+            self.assertIn("File too large", result.stderr)
+
+    def test_a_working_folder_deleted_before_the_start_is_told(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script = write_script(folder, '0 "Keys" 90 3C 64\n')
+            result = run_shell(folder, f'mkdir gone && cd gone && rmdir ../gone && exec "$REPLAY" {script}')
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertEqual(result.stderr.count("working folder no longer exists"), 1, result.stderr[-2000:])
+            self.assertIn("MidiTraffic.log", result.stderr)
+
+    def test_a_small_disk_keeps_whole_lines_and_a_full_one_is_told(self):
+        if not tmpfs_allowed():
+            self.skipTest("mounting a tmpfs in a user namespace is not permitted here")
+        with tempfile.TemporaryDirectory() as folder:
+            disk = os.path.join(folder, "disk")
+            os.makedirs(disk)
+            script = write_script(folder, flood(4000, step_ms=10))
+            # A little space left: 64 KiB, 48 KiB of it taken. Run in the small disk; the log is
+            # copied out before the mount goes with the namespace.
+            result = run_shell(folder, f'unshare -Urm bash -c \'mount -t tmpfs -o size=64k tmpfs {disk} && cd {disk} && '
+                                       f'head -c 49152 /dev/zero > filler; "$REPLAY" {script}; rc=$?; '
+                                       f'cp MidiTraffic.log ../small.log; exit $rc\'')
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            lines = whole_log_lines(self, os.path.join(folder, "small.log"))
+            self.assertGreater(len(lines), 10, "the lines that fit are kept")
+            self.assertEqual(result.stderr.count("could not write to the traffic log"), 1, result.stderr[-2000:])
+
+            # A chosen log on a full disk, in a run shorter than the log's first second.
+            os.makedirs(self.config(folder), exist_ok=True)
+            with open(os.path.join(self.config(folder), "settings.xml"), "w", encoding="utf-8") as f:
+                f.write(f'<CorvaneSettings customLogFilePath="{disk}/traffic.log"/>')
+            script = write_script(folder, 'device "Keys" k1\n0 "Keys" 90 3C 64\n')
+            result = run_shell(folder, f'unshare -Urm bash -c \'mount -t tmpfs -o size=64k tmpfs {disk} && '
+                                       f'(head -c 1048576 /dev/zero > {disk}/filler 2>/dev/null; true) && "$REPLAY" {script}\'')
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertEqual(result.stderr.count(f"{disk}/traffic.log"), 1, result.stderr[-2000:])
+
+    def test_the_background_override_and_the_own_colours_survive_a_restart(self):
+        grid = '"Midi Routing To Display Menu"'
+        first = "\n".join(["0 menu 3", f'100 click {grid} "New Window"',
+                           f'200 set {grid} "A Red" 255', f'210 set {grid} "A Green" 0', f'220 set {grid} "A Blue" 0',
+                           f'230 click {grid} "A Apply"', f'300 set {grid} "Enable Background Color Override Mode" on',
+                           f'310 click {grid} "Apply Override"', '500 snapshot first.png "A"', "600 close"]) + "\n"
+        second = "\n".join(["0 menu 3", '300 snapshot on.png "A"',
+                            f'400 set {grid} "Enable Background Color Override Mode" off',
+                            f'410 click {grid} "Apply Override"', '700 snapshot off.png "A"']) + "\n"
+
+        def red_share(path):
+            width, height, rows = read_png(path)
+            return count_pixels(rows, (0, 0, width, height), lambda p: p[0] > 200 and p[1] < 40 and p[2] < 40) / (width * height)
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, first)
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertLess(red_share(os.path.join(folder, "first.png")), 0.1, "the override shows the main colour")
+            with open(os.path.join(self.config(folder), "DisplaySettings.xml"), encoding="utf-8") as f:
+                self.assertRegex(f.read(), r'<BackgroundOverride enabled="1">\s*<Window name="A" backgroundColor="ffff0000"')
+
+            result = run_replay(folder, second)
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            self.assertLess(red_share(os.path.join(folder, "on.png")), 0.1, "still overridden after the restart")
+            self.assertGreater(red_share(os.path.join(folder, "off.png")), 0.5, "A's own red comes back")
 
 
 if __name__ == "__main__":

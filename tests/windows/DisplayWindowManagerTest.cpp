@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 
+#include <settings/DisplaySettingsFile.h>
 #include <windows/DisplayWindowManager.h>
 
 namespace Corvane
@@ -269,8 +270,7 @@ TEST_F (DisplayWindowManagerTest, BackgroundOverrideCopiesMainAndRestoreGivesBac
 
     store.setBackgroundColors ("MAIN", juce::Colours::blue, juce::Colours::navy);
     manager->storeOriginalBackgroundColors();
-    manager->backgroundColorOverrideEnabled = true;
-    manager->applyBackgroundColorOverride();
+    manager->setBackgroundColorOverride (true);
 
     for (const auto* name : { "A", "B" })
     {
@@ -284,6 +284,35 @@ TEST_F (DisplayWindowManagerTest, BackgroundOverrideCopiesMainAndRestoreGivesBac
     EXPECT_EQ (store.getRawSettings ("A").logBackgroundColor, juce::Colours::darkred);
     EXPECT_EQ (store.getRawSettings ("B").backgroundColor, juce::Colour (0xff000000)) << "a window without its own record comes back black";
     EXPECT_EQ (store.getRawSettings ("B").logBackgroundColor, juce::Colour (0xff000000));
+}
+
+TEST_F (DisplayWindowManagerTest, TheBackgroundOverrideAndTheColorsItKeptSurviveARestart)
+{
+    const auto file = work.getChildFile ("DisplaySettings.xml");
+
+    // First run: window A made red, the override on and applied, then quit.
+    manager->createWindow ("A");
+    store.setBackgroundColors ("A", juce::Colours::red, juce::Colours::darkred);
+    store.setBackgroundColors ("MAIN", juce::Colours::blue, juce::Colours::navy);
+    manager->setBackgroundColorOverride (true);
+    ASSERT_EQ (store.getRawSettings ("A").backgroundColor, juce::Colours::blue);
+    ASSERT_TRUE (DisplaySettingsFile (store, file).save());
+
+    // Second run: the store read from the file, then the window made again as the layout does.
+    SavedAppearanceSettingsManager nextStore;
+    DisplaySettingsFile nextFile (nextStore, file);
+    ASSERT_TRUE (nextFile.load());
+    DisplayWindowManager nextManager (nextStore, logger.get());
+    nextManager.createWindow ("A");
+
+    EXPECT_TRUE (nextManager.isBackgroundColorOverrideEnabled()) << "the override shows as it was left";
+    EXPECT_EQ (nextStore.getRawSettings ("A").backgroundColor, juce::Colours::blue) << "A shows the main window's colour while it is on";
+
+    nextManager.setBackgroundColorOverride (false);
+    EXPECT_FALSE (nextManager.isBackgroundColorOverrideEnabled());
+    EXPECT_EQ (nextStore.getRawSettings ("A").backgroundColor, juce::Colours::red) << "A's own colour comes back";
+    EXPECT_EQ (nextStore.getRawSettings ("A").logBackgroundColor, juce::Colours::darkred);
+    EXPECT_TRUE (nextStore.getBackgroundOverride().ownBackgrounds.empty());
 }
 
 TEST_F (DisplayWindowManagerTest, SavedBackgroundsComeBackAfterAChange)

@@ -161,17 +161,17 @@ TEST_F (RoutingGridTest, OverrideTakesEffectOnlyWithItsApplyAndRestoresWhenOff)
     auto& grid = makePanel();
 
     grid.getBackgroundOverrideToggle().setToggleState (true, juce::sendNotificationSync);
-    EXPECT_FALSE (manager->backgroundColorOverrideEnabled);
+    EXPECT_FALSE (manager->isBackgroundColorOverrideEnabled());
     EXPECT_EQ (store.getRawSettings ("A").backgroundColor, juce::Colours::red);
 
     click (*buttonWithText ("Apply"));
-    EXPECT_TRUE (manager->backgroundColorOverrideEnabled);
+    EXPECT_TRUE (manager->isBackgroundColorOverrideEnabled());
     EXPECT_EQ (store.getRawSettings ("A").backgroundColor, juce::Colours::blue);
     EXPECT_EQ (grid.findSliders ("A")->blueSlider.getValue(), 255) << "the sliders show the overriding colour";
 
     grid.getBackgroundOverrideToggle().setToggleState (false, juce::sendNotificationSync);
     click (*buttonWithText ("Apply"));
-    EXPECT_FALSE (manager->backgroundColorOverrideEnabled);
+    EXPECT_FALSE (manager->isBackgroundColorOverrideEnabled());
     EXPECT_EQ (store.getRawSettings ("A").backgroundColor, juce::Colours::red);
     EXPECT_EQ (store.getRawSettings ("A").logBackgroundColor, juce::Colours::darkred);
 }
