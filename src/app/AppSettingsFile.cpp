@@ -39,7 +39,8 @@ AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
     settings.theme = xml.getStringAttribute ("theme");
     settings.virtualInput = xml.getBoolAttribute ("virtualInput", false);
     const auto middleC = xml.getStringAttribute ("middleC", "4").trim();
-    settings.middleCOctave = middleC == "3" ? 3 : middleC == "5" ? 5 : 4;
+    settings.middleCOctave = middleC == "3" ? 3 : middleC == "5" ? 5
+                                                                 : 4;
     settings.hexNumbers = xml.getBoolAttribute ("hexNumbers", false);
     settings.flatNoteNames = xml.getBoolAttribute ("flatNoteNames", false);
     return settings;

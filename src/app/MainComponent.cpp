@@ -507,7 +507,8 @@ void MainComponent::saveShownRows()
 {
     if (currentViewMode != ViewMode::Log)
     {
-        statusLine.setNotice ("Save Shown Rows saves the rows of the log view: switch to View > Log Mode first");
+        lastCommandProblem = "Save Shown Rows saves the rows of the log view: switch to View > Log Mode first";
+        statusLine.setNotice (lastCommandProblem);
         return;
     }
 
@@ -520,9 +521,13 @@ void MainComponent::saveShownRows()
         const auto result = CaptureExport::writeText (text, chosen);
 
         if (result.wasOk())
+        {
             statusLine.setNotice ("Saved " + juce::String (static_cast<int> (rows.size())) + " rows to " + chosen.getFileName());
-        else
-            reportProblem ("Corvane could not save " + chosen.getFullPathName() + ": " + result.getErrorMessage() + ".");
+            return;
+        }
+
+        lastCommandProblem = "Corvane could not save " + chosen.getFullPathName() + ": " + result.getErrorMessage() + ".";
+        reportProblem (lastCommandProblem);
     });
 }
 

@@ -93,30 +93,8 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
 
 void MainMenuModel::menuItemSelected (int menuItemID, int)
 {
-    switch (static_cast<MenuCommand> (menuItemID))
-    {
-        case MenuCommand::settings:
-        case MenuCommand::logDisplaySettings:
-        case MenuCommand::routing:
-        case MenuCommand::saveFileLocation:
-        case MenuCommand::positionControl:
-        case MenuCommand::performanceSettings:
-        case MenuCommand::exportMidiFile:
-        case MenuCommand::saveCaptureScript:
-        case MenuCommand::saveSysEx:
-        case MenuCommand::saveShownRows:
-        case MenuCommand::cascadeMode:
-        case MenuCommand::logMode:
-        case MenuCommand::pauseDisplay:
-        case MenuCommand::clearDisplay:
-        case MenuCommand::middleCIsC3:
-        case MenuCommand::middleCIsC4:
-        case MenuCommand::middleCIsC5:
-        case MenuCommand::hexNumbers:
-        case MenuCommand::flatNoteNames:
-            owner.perform (static_cast<MenuCommand> (menuItemID));
-            break;
-        default: break; // not one of ours (a stale or made-up id)
-    }
+    // An id that is not one of ours (a stale or made-up one) does nothing.
+    if (isMenuCommand (menuItemID))
+        owner.perform (static_cast<MenuCommand> (menuItemID));
 }
 } // namespace Corvane

@@ -30,8 +30,9 @@ enum class MenuCommand
 /** Every command, for those who take an id from outside (a script) and must check it. */
 inline constexpr MenuCommand allMenuCommands[] = { MenuCommand::settings, MenuCommand::logDisplaySettings, MenuCommand::routing,
     MenuCommand::saveFileLocation, MenuCommand::positionControl, MenuCommand::performanceSettings, MenuCommand::exportMidiFile,
-    MenuCommand::saveCaptureScript, MenuCommand::saveSysEx, MenuCommand::cascadeMode, MenuCommand::logMode, MenuCommand::pauseDisplay,
-    MenuCommand::clearDisplay };
+    MenuCommand::saveCaptureScript, MenuCommand::saveSysEx, MenuCommand::saveShownRows, MenuCommand::cascadeMode, MenuCommand::logMode,
+    MenuCommand::pauseDisplay, MenuCommand::clearDisplay, MenuCommand::middleCIsC3, MenuCommand::middleCIsC4, MenuCommand::middleCIsC5,
+    MenuCommand::hexNumbers, MenuCommand::flatNoteNames };
 
 /** True when the id is one of the commands above. */
 constexpr bool isMenuCommand (int id) noexcept

@@ -25,7 +25,7 @@ bool CaptureExport::belongsInMidiFile (const juce::MidiMessage& message) noexcep
 
 juce::Result CaptureExport::writeText (const juce::String& text, const juce::File& target)
 {
-    return replaceWith (target, [&text] (juce::OutputStream& out)
+    return SafeFileWriter::replace (target, [&text] (juce::OutputStream& out)
     {
         return out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
     });
