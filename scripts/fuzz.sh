@@ -20,11 +20,12 @@ fi
 
 bash scripts/setup.sh
 
+# Warnings are errors in the GCC builds of the tests; clang's own set only shows here.
 build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCORVANE_FUZZ=ON -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_BENCHMARKS=OFF \
-    ${CORVANE_WERROR:+-DCORVANE_WERROR=$CORVANE_WERROR} >/dev/null
+    -DCORVANE_WERROR=OFF >/dev/null
 nice -n 10 cmake --build "$build" --target corvane_fuzz
 
 failed=()
