@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift || true
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-    harnesses=(replay-script midi-file app-settings display-settings window-layout theme-file data-file-repair)
+    harnesses=(replay-script midi-file app-settings display-settings window-layout theme-file data-file-repair decoder)
 fi
 
 bash scripts/setup.sh

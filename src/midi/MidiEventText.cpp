@@ -159,7 +159,10 @@ juce::String MidiEventText::noteName (int note, const Naming& naming)
     static const char* const sharps[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     static const char* const flats[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
     note = juce::jlimit (0, 127, note);
-    return juce::String ((naming.flats ? flats : sharps)[note % 12]) + juce::String (note / 12 - 5 + naming.middleCOctave);
+    const auto* const* names = naming.flats ? flats : sharps;
+    char text[8];
+    std::snprintf (text, sizeof (text), "%s%d", names[note % 12], note / 12 - 5 + naming.middleCOctave);
+    return juce::String (text);
 }
 
 juce::String MidiEventText::formatForView (const MidiEvent& event, const Naming& naming)
