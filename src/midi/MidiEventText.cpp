@@ -21,14 +21,24 @@ const char* controllerName (int controller) noexcept
     }
 }
 
-using NoteNames = std::array<std::array<char, 5>, 128>;
+// The names of the twelve notes of an octave, spelled with sharps and with flats.
+const char* const sharpNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+const char* const flatNames[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
+
+/** "<name><octave>" of a note, middle C (60) in the given octave, into out (at least 8 bytes). */
+void writeNoteName (char* out, size_t capacity, int note, int middleCOctave, bool flats) noexcept
+{
+    note = juce::jlimit (0, 127, note);
+    std::snprintf (out, capacity, "%s%d", (flats ? flatNames : sharpNames)[note % 12], note / 12 - 5 + middleCOctave);
+}
+
+using NoteNames = std::array<std::array<char, 8>, 128>;
 
 NoteNames makeNoteNames() noexcept
 {
-    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     NoteNames table {};
     for (int note = 0; note < 128; ++note)
-        std::snprintf (table[static_cast<size_t> (note)].data(), 5, "%s%d", names[note % 12], note / 12 - 1);
+        writeNoteName (table[static_cast<size_t> (note)].data(), table[0].size(), note, 4, false);
     return table;
 }
 } // namespace
@@ -156,12 +166,8 @@ MidiEventText::Naming& MidiEventText::viewNaming() noexcept
 
 juce::String MidiEventText::noteName (int note, const Naming& naming)
 {
-    static const char* const sharps[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    static const char* const flats[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
-    note = juce::jlimit (0, 127, note);
-    const auto* const* names = naming.flats ? flats : sharps;
     char text[8];
-    std::snprintf (text, sizeof (text), "%s%d", names[note % 12], note / 12 - 5 + naming.middleCOctave);
+    writeNoteName (text, sizeof (text), note, naming.middleCOctave, naming.flats);
     return juce::String (text);
 }
 
