@@ -21,15 +21,16 @@ const char* controllerName (int controller) noexcept
     }
 }
 
-// The names of the twelve notes of an octave, spelled with sharps and with flats.
-const char* const sharpNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-const char* const flatNames[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
-
 /** "<name><octave>" of a note, middle C (60) in the given octave, into out (at least 8 bytes). */
 void writeNoteName (char* out, size_t capacity, int note, int middleCOctave, bool flats) noexcept
 {
+    // The twelve notes of an octave, spelled with sharps and with flats, in one table of
+    // characters (GCC 12's AddressSanitizer build read every entry of a pair of pointer
+    // tables chosen by a conditional as the first one).
+    static constexpr char names[2][12][3] = { { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" },
+        { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" } };
     note = juce::jlimit (0, 127, note);
-    std::snprintf (out, capacity, "%s%d", (flats ? flatNames : sharpNames)[note % 12], note / 12 - 5 + middleCOctave);
+    std::snprintf (out, capacity, "%s%d", names[flats ? 1 : 0][note % 12], note / 12 - 5 + middleCOctave);
 }
 
 using NoteNames = std::array<std::array<char, 8>, 128>;
