@@ -15,6 +15,7 @@ packages=(
     python3
     clang-format clang libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev
+    ccache
 )
 
 missing=()
