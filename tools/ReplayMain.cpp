@@ -51,18 +51,19 @@ public:
 
         // Only a regular file is read: a FIFO would block the start and a device never end.
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
-        const auto read = ExternalFileReader::readRegularFile (file, maximumInputSize);
+        auto read = ExternalFileReader::readRegularFile (file, maximumInputSize);
         if (read.status == ExternalFileReader::Status::missing)
             return failAtStart ("corvane-replay: cannot read " + file.getFullPathName() + ": there is no such file", 2);
         if (read.status != ExternalFileReader::Status::read)
             return failAtStart ("corvane-replay: cannot read " + file.getFullPathName() + ": " + read.problem, 2);
 
         juce::String error;
-        const auto& bytes = read.data;
+        auto bytes = std::move (read.data);
 
+        // A script is checked whole now and parsed again line by line as it plays.
         auto script = ReplayScript::isMidiFile (bytes.getData(), bytes.getSize())
                       ? ReplayScript::fromMidiFile (bytes.getData(), bytes.getSize(), speed, error)
-                      : ReplayScript::parseBytes (bytes.getData(), bytes.getSize(), error);
+                      : ReplayScript::readForPlaying (std::move (bytes), error);
         if (! script)
             return failAtStart (args[0] + ": " + error, 1);
 

@@ -1,6 +1,8 @@
 #include "ReplayPlayer.h"
 #include "ReplayWindowDriver.h"
 
+#include <services/ViewLatency.h>
+
 #include <iostream>
 #include <unistd.h>
 
@@ -19,14 +21,6 @@ ReplayPlayer::~ReplayPlayer()
 
     if (feeder.joinable())
         feeder.join();
-}
-
-void ReplayPlayer::start()
-{
-    feeder = std::thread ([this]
-    {
-        run();
-    });
 }
 
 namespace
@@ -64,6 +58,17 @@ bool statsWanted()
 }
 } // namespace
 
+void ReplayPlayer::start()
+{
+    // With statistics wanted, the views time each event from its arrival to its paint.
+    ViewLatency::setEnabled (statsWanted());
+
+    feeder = std::thread ([this]
+    {
+        run();
+    });
+}
+
 // Feeder thread.
 void ReplayPlayer::run()
 {
@@ -73,8 +78,14 @@ void ReplayPlayer::run()
     auto& intake = component.getMidiInputCallback();
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
 
-    for (const auto& command : script.commands)
+    ReplayScript::Cursor cursor (script);
+    ReplayScript::Command command;
+    size_t played = 0;
+
+    while (cursor.next (command))
     {
+        ++played;
+
         // A message is due at its own time stamp, which may fall between milliseconds.
         const auto dueMs = command.kind == ReplayScript::Command::Kind::message ? command.message.getTimeStamp() * 1000.0
                                                                                 : static_cast<double> (command.timeMs);
@@ -101,10 +112,13 @@ void ReplayPlayer::run()
 
     const auto reportStats = [&]
     {
-        if (statsWanted())
-            std::cerr << "corvane-replay: " << script.commands.size() << " commands in "
-                      << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startedAt) << " ms; resident memory "
-                      << rssBefore << " KiB before, " << residentKiB() << " KiB after" << std::endl;
+        if (! statsWanted())
+            return;
+
+        std::cerr << "corvane-replay: " << played << " commands in "
+                  << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - startedAt) << " ms; resident memory "
+                  << rssBefore << " KiB before, " << residentKiB() << " KiB after" << std::endl;
+        reportLatency();
     };
 
     if (closed)
@@ -122,6 +136,50 @@ void ReplayPlayer::run()
     {
         onFinished (! failed);
     });
+}
+
+void ReplayPlayer::reportLatency()
+{
+    // What was handed to a view is on screen once it has painted: the last events wait for
+    // their paint (the main list for the file's last lines too) before the figures are read.
+    size_t recorded = 0, waiting = 0;
+    auto quietSince = juce::Time::getMillisecondCounterHiRes();
+    const auto giveUpAt = quietSince + 5000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < giveUpAt)
+    {
+        size_t nowRecorded = 0;
+        if (! runOnMessageThread ([&]
+            {
+            nowRecorded = ViewLatency::numRecorded();
+            waiting = ViewLatency::numWaiting();
+            }))
+            return;
+
+        if (nowRecorded != recorded || waiting != 0)
+            quietSince = juce::Time::getMillisecondCounterHiRes();
+        else if (juce::Time::getMillisecondCounterHiRes() - quietSince > 300.0)
+            break;
+
+        recorded = nowRecorded;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    juce::StringArray lines;
+    runOnMessageThread ([&]
+    {
+        for (int i = 0; i < ViewLatency::numViews; ++i)
+        {
+            const auto view = static_cast<ViewLatency::View> (i);
+            const auto figures = ViewLatency::figuresOf (view);
+            if (figures.count > 0)
+                lines.add ("corvane-replay: latency " + juce::String (ViewLatency::nameOf (view)) + " " + ViewLatency::describe (figures)
+                           + " (" + juce::String (static_cast<juce::int64> (figures.count)) + " events)");
+        }
+    });
+
+    for (const auto& line : lines)
+        std::cerr << line << std::endl;
 }
 
 bool ReplayPlayer::waitUntil (double targetMs)

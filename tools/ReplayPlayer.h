@@ -29,6 +29,9 @@ public:
 private:
     void run();
     bool waitUntil (double targetMs);
+    /** Feeder thread: once the views have painted what they were handed, the arrival-to-screen
+        figures of each kind of view, on standard error. */
+    void reportLatency();
     bool waitForIntakeToSettle();
     bool runOnMessageThread (std::function<void()> task);
     bool runWindowCommand (const ReplayScript::Command& command);

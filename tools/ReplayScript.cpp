@@ -234,10 +234,12 @@ int ReplayScript::expectedMessageLength (juce::uint8 status) noexcept
     }
 }
 
-std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t size, juce::String& error)
+namespace
 {
-    const auto* bytes = static_cast<const char*> (data);
-
+/** Skips a byte-order mark and checks that the rest is text: no NUL byte and strict UTF-8,
+    line by line. */
+bool checkText (const char*& bytes, size_t& size, juce::String& error)
+{
     // Editors on some systems start UTF-8 text with a byte-order mark; it is not a command.
     if (size >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0)
     {
@@ -254,7 +256,7 @@ std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t s
         if (bytes[i] == '\0')
         {
             error = "line " + juce::String (line) + ": a NUL byte; a script is text";
-            return {};
+            return false;
         }
 
         if (bytes[i] == '\n')
@@ -262,7 +264,7 @@ std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t s
             if (! isStrictUtf8 (unsignedBytes + lineStart, i - lineStart))
             {
                 error = "line " + juce::String (line) + ": not valid UTF-8 text";
-                return {};
+                return false;
             }
 
             ++line;
@@ -273,10 +275,115 @@ std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t s
     if (! isStrictUtf8 (unsignedBytes + lineStart, size - lineStart))
     {
         error = "line " + juce::String (line) + ": not valid UTF-8 text";
-        return {};
+        return false;
     }
 
+    return true;
+}
+
+/** The end of the line that starts at start (a line ends at "\n", "\r\n" or "\r", as a
+    String's lines do), and where the next one starts. */
+size_t lineEnd (const char* bytes, size_t size, size_t start, size_t& next) noexcept
+{
+    for (auto i = start; i < size; ++i)
+    {
+        if (bytes[i] == '\n' || bytes[i] == '\r')
+        {
+            next = (bytes[i] == '\r' && i + 1 < size && bytes[i + 1] == '\n') ? i + 2 : i + 1;
+            return i;
+        }
+    }
+
+    next = size;
+    return size;
+}
+
+/** Where the text of a script starts: after its byte-order mark, if it has one. */
+size_t textStart (const juce::MemoryBlock& text) noexcept
+{
+    return text.getSize() >= 3 && std::memcmp (text.getData(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+} // namespace
+
+std::optional<ReplayScript> ReplayScript::parseBytes (const void* data, size_t size, juce::String& error)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    if (! checkText (bytes, size, error))
+        return {};
+
     return parse (juce::String::fromUTF8 (bytes, static_cast<int> (size)), error);
+}
+
+std::optional<ReplayScript> ReplayScript::readForPlaying (juce::MemoryBlock bytes, juce::String& error)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (! checkText (data, size, error))
+        return {};
+
+    ReplayScript script;
+    script.text = std::make_shared<const juce::MemoryBlock> (std::move (bytes));
+
+    // Every line is checked now; only the devices are kept.
+    const auto* text = static_cast<const char*> (script.text->getData());
+    const auto end = script.text->getSize();
+    LineParser parser;
+    Command command;
+    Device device;
+    int lineNumber = 0;
+
+    for (size_t start = textStart (*script.text), next = 0; start < end; start = next)
+    {
+        const auto stop = lineEnd (text, end, start, next);
+        const auto line = juce::String::fromUTF8 (text + start, static_cast<int> (stop - start));
+
+        switch (parser.parse (line, ++lineNumber, command, device, error))
+        {
+            case LineParser::Outcome::error: return {};
+            case LineParser::Outcome::device: script.devices.push_back (device); break;
+            case LineParser::Outcome::command:
+            case LineParser::Outcome::nothing: break;
+        }
+    }
+
+    return script;
+}
+
+bool ReplayScript::Cursor::next (Command& command)
+{
+    if (from.text == nullptr)
+    {
+        if (index >= from.commands.size())
+            return false;
+        command = from.commands[index++];
+        return true;
+    }
+
+    const auto* text = static_cast<const char*> (from.text->getData());
+    const auto end = from.text->getSize();
+    if (lineNumber == 0)
+        index = textStart (*from.text);
+
+    Device device;
+    juce::String error;
+
+    while (index < end)
+    {
+        size_t next = 0;
+        const auto stop = lineEnd (text, end, index, next);
+        const auto line = juce::String::fromUTF8 (text + index, static_cast<int> (stop - index));
+        index = next;
+
+        switch (parser.parse (line, ++lineNumber, command, device, error))
+        {
+            case LineParser::Outcome::command: return true;
+            case LineParser::Outcome::error: return false; // checked before: cannot happen
+            case LineParser::Outcome::device:
+            case LineParser::Outcome::nothing: break;
+        }
+    }
+
+    return false;
 }
 
 std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce::String& error)
@@ -285,231 +392,242 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
     juce::StringArray lines;
     lines.addLines (text);
 
-    juce::int64 lastTime = 0;
-    bool sawTimedLine = false;
-    std::vector<juce::String> deviceNames; // one string per device, shared by its messages
+    LineParser parser;
+    Command command;
+    Device device;
 
     for (int index = 0; index < lines.size(); ++index)
     {
-        const auto lineNumber = index + 1;
-        const auto fail = [&] (const juce::String& why)
+        switch (parser.parse (lines[index], index + 1, command, device, error))
         {
-            error = "line " + juce::String (lineNumber) + ": " + printable (why);
-            return std::optional<ReplayScript>();
-        };
-
-        const auto line = lines[index].trim();
-        if (line.isEmpty() || line.startsWithChar ('#'))
-            continue;
-
-        LineReader reader { line.getCharPointer() };
-        const auto first = reader.word();
-
-        if (first == "device")
-        {
-            if (sawTimedLine)
-                return fail ("devices must be declared before the first timed line");
-
-            Device device;
-            if (! reader.quoted (device.name))
-                return fail ("expected a quoted device name");
-
-            device.identifier = reader.rest();
-            if (device.identifier.isEmpty())
-                return fail ("expected a device identifier");
-
-            script.devices.push_back (device);
-            continue;
+            case LineParser::Outcome::error: return {};
+            case LineParser::Outcome::device: script.devices.push_back (device); break;
+            case LineParser::Outcome::command: script.commands.push_back (std::move (command)); break;
+            case LineParser::Outcome::nothing: break;
         }
-
-        Command command;
-        command.lineNumber = lineNumber;
-
-        if (! isNumber (first) && ! (first.startsWithChar ('-') && isNumber (first.substring (1))))
-            return fail ("unknown command '" + first + "'");
-
-        if (const auto problem = parseTime (first, command.timeMs); problem.isNotEmpty())
-            return fail (problem);
-
-        if (sawTimedLine && command.timeMs < lastTime)
-            return fail ("time " + juce::String (command.timeMs) + " is earlier than the line before (" + juce::String (lastTime) + ")");
-
-        sawTimedLine = true;
-        lastTime = command.timeMs;
-
-        reader.skipSpace();
-        if (*reader.p == '"')
-        {
-            if (! reader.quoted (command.deviceName))
-                return fail ("malformed quoted device name");
-
-            // A real input hands on the same name string with every message.
-            const auto known = std::find (deviceNames.begin(), deviceNames.end(), command.deviceName);
-            if (known != deviceNames.end())
-                command.deviceName = *known;
-            else
-                deviceNames.push_back (command.deviceName);
-
-            std::vector<juce::uint8> bytes;
-            while (! reader.atEnd())
-            {
-                const auto token = reader.word();
-                int value = 0;
-                if (! parseHexByte (token, value))
-                    return fail ("'" + token + "' is not a hex byte");
-                bytes.push_back (static_cast<juce::uint8> (value));
-            }
-
-            const auto problem = checkMessage (bytes);
-            if (problem.isNotEmpty())
-                return fail (problem);
-
-            command.kind = Command::Kind::message;
-            command.message = juce::MidiMessage (bytes.data(), static_cast<int> (bytes.size()), static_cast<double> (command.timeMs) / 1000.0);
-        }
-        else
-        {
-            const auto verb = reader.word();
-
-            if (verb == "snapshot")
-            {
-                command.kind = Command::Kind::snapshot;
-                command.argument = reader.rest();
-                if (command.argument.isEmpty())
-                    return fail ("snapshot needs a file name");
-
-                // A quoted window title may follow the file name.
-                if (command.argument.endsWithChar ('"'))
-                {
-                    const auto titleStart = command.argument.indexOfChar ('"');
-                    LineReader titleReader { command.argument.getCharPointer() + titleStart };
-                    if (titleStart <= 0 || ! titleReader.quoted (command.windowTitle) || ! titleReader.atEnd())
-                        return fail ("snapshot needs a file name and, optionally, a quoted window title");
-                    command.argument = command.argument.substring (0, titleStart).trimEnd();
-                    if (command.argument.isEmpty() || command.windowTitle.isEmpty())
-                        return fail ("snapshot needs a file name and, optionally, a quoted window title");
-                }
-            }
-            else if (verb == "click" || verb == "set")
-            {
-                if (! reader.quoted (command.windowTitle) || command.windowTitle.isEmpty())
-                    return fail (verb + " needs a quoted window title");
-                if (! reader.quoted (command.controlName) || command.controlName.isEmpty())
-                    return fail (verb + " needs a quoted control name after the window title");
-
-                if (verb == "click")
-                {
-                    command.kind = Command::Kind::click;
-                    if (! reader.atEnd())
-                    {
-                        const auto n = reader.word();
-                        if (n.isEmpty() || ! n.containsOnly ("0123456789") || n.length() > 4 || n.getIntValue() < 1 || ! reader.atEnd())
-                            return fail ("click takes an optional position from 1 after the control name");
-                        command.occurrence = n.getIntValue();
-                    }
-                }
-                else
-                {
-                    command.kind = Command::Kind::set;
-                    reader.skipSpace();
-
-                    // A combo box item may hold spaces: such a value is quoted.
-                    if (*reader.p == '"')
-                    {
-                        if (! reader.quoted (command.argument) || ! reader.atEnd())
-                            return fail ("set needs one value after the control name");
-                    }
-                    else
-                    {
-                        command.argument = reader.rest();
-                    }
-
-                    if (command.argument.isEmpty())
-                        return fail ("set needs a value after the control name");
-                }
-            }
-            else if (verb == "menu")
-            {
-                const auto id = reader.word();
-                if (id.isEmpty() || ! id.containsOnly ("0123456789") || id.length() > 9)
-                    return fail ("menu needs one numeric command id");
-
-                // A file after the id answers the dialog the command opens: quoted, or one word.
-                if (! reader.atEnd())
-                {
-                    auto file = reader.rest();
-                    if (file.startsWithChar ('"'))
-                    {
-                        LineReader quotedFile { file.getCharPointer() };
-                        if (! quotedFile.quoted (command.argument) || ! quotedFile.atEnd())
-                            return fail ("menu: the file name's quotes are not closed");
-                    }
-                    else if (file.containsAnyOf (" \t"))
-                    {
-                        return fail ("menu: a file name with spaces must be quoted");
-                    }
-                    else
-                    {
-                        command.argument = file;
-                    }
-                }
-
-                command.kind = Command::Kind::menu;
-                command.menuId = id.getIntValue();
-            }
-            else if (verb == "close")
-            {
-                if (! reader.atEnd())
-                    return fail ("close takes nothing after it");
-                command.kind = Command::Kind::close;
-            }
-            else if (verb == "channel")
-            {
-                if (! reader.quoted (command.deviceName))
-                    return fail ("channel needs a quoted device name");
-
-                const auto number = reader.word();
-                const auto state = reader.word();
-                if (! number.containsOnly ("0123456789") || number.isEmpty() || number.length() > 2
-                    || number.getIntValue() < 1 || number.getIntValue() > 16)
-                    return fail ("channel needs a channel number from 1 to 16");
-                if ((state != "on" && state != "off") || ! reader.atEnd())
-                    return fail ("channel needs on or off after the channel number");
-
-                command.kind = Command::Kind::channel;
-                command.menuId = number.getIntValue();
-                command.enable = state == "on";
-            }
-            else if (verb == "position")
-            {
-                if (! reader.quoted (command.deviceName))
-                    return fail ("position needs a quoted device name");
-
-                for (auto& value : command.position)
-                {
-                    const auto token = reader.word();
-                    const auto number = ExternalFileReader::readNumber (token);
-                    if (token.isEmpty() || ! number)
-                        return fail ("position needs anchorX anchorY flowX flowY as numbers");
-                    value = static_cast<float> (*number);
-                }
-
-                if (! reader.atEnd())
-                    return fail ("position needs anchorX anchorY flowX flowY as numbers");
-
-                command.kind = Command::Kind::position;
-            }
-            else
-            {
-                return fail ("unknown command '" + verb + "'");
-            }
-        }
-
-        script.commands.push_back (std::move (command));
     }
 
     return script;
 }
+
+ReplayScript::LineParser::Outcome ReplayScript::LineParser::parse (const juce::String& rawLine, int lineNumber, Command& command, Device& device,
+juce::String& error)
+{
+    const auto fail = [&] (const juce::String& why)
+    {
+        error = "line " + juce::String (lineNumber) + ": " + printable (why);
+        return Outcome::error;
+    };
+
+    const auto line = rawLine.trim();
+    if (line.isEmpty() || line.startsWithChar ('#'))
+        return Outcome::nothing;
+
+    LineReader reader { line.getCharPointer() };
+    const auto first = reader.word();
+
+    if (first == "device")
+    {
+        if (sawTimedLine)
+            return fail ("devices must be declared before the first timed line");
+
+        device = {};
+        if (! reader.quoted (device.name))
+            return fail ("expected a quoted device name");
+
+        device.identifier = reader.rest();
+        if (device.identifier.isEmpty())
+            return fail ("expected a device identifier");
+
+        return Outcome::device;
+    }
+
+    command = {};
+    command.lineNumber = lineNumber;
+
+    if (! isNumber (first) && ! (first.startsWithChar ('-') && isNumber (first.substring (1))))
+        return fail ("unknown command '" + first + "'");
+
+    if (const auto problem = parseTime (first, command.timeMs); problem.isNotEmpty())
+        return fail (problem);
+
+    if (sawTimedLine && command.timeMs < lastTime)
+        return fail ("time " + juce::String (command.timeMs) + " is earlier than the line before (" + juce::String (lastTime) + ")");
+
+    sawTimedLine = true;
+    lastTime = command.timeMs;
+
+    reader.skipSpace();
+    if (*reader.p == '"')
+    {
+        if (! reader.quoted (command.deviceName))
+            return fail ("malformed quoted device name");
+
+        // A real input hands on the same name string with every message.
+        const auto known = std::find (deviceNames.begin(), deviceNames.end(), command.deviceName);
+        if (known != deviceNames.end())
+            command.deviceName = *known;
+        else
+            deviceNames.push_back (command.deviceName);
+
+        std::vector<juce::uint8> bytes;
+        while (! reader.atEnd())
+        {
+            const auto token = reader.word();
+            int value = 0;
+            if (! parseHexByte (token, value))
+                return fail ("'" + token + "' is not a hex byte");
+            bytes.push_back (static_cast<juce::uint8> (value));
+        }
+
+        const auto problem = checkMessage (bytes);
+        if (problem.isNotEmpty())
+            return fail (problem);
+
+        command.kind = ReplayScript::Command::Kind::message;
+        command.message = juce::MidiMessage (bytes.data(), static_cast<int> (bytes.size()), static_cast<double> (command.timeMs) / 1000.0);
+    }
+    else
+    {
+        const auto verb = reader.word();
+
+        if (verb == "snapshot")
+        {
+            command.kind = ReplayScript::Command::Kind::snapshot;
+            command.argument = reader.rest();
+            if (command.argument.isEmpty())
+                return fail ("snapshot needs a file name");
+
+            // A quoted window title may follow the file name.
+            if (command.argument.endsWithChar ('"'))
+            {
+                const auto titleStart = command.argument.indexOfChar ('"');
+                LineReader titleReader { command.argument.getCharPointer() + titleStart };
+                if (titleStart <= 0 || ! titleReader.quoted (command.windowTitle) || ! titleReader.atEnd())
+                    return fail ("snapshot needs a file name and, optionally, a quoted window title");
+                command.argument = command.argument.substring (0, titleStart).trimEnd();
+                if (command.argument.isEmpty() || command.windowTitle.isEmpty())
+                    return fail ("snapshot needs a file name and, optionally, a quoted window title");
+            }
+        }
+        else if (verb == "click" || verb == "set")
+        {
+            if (! reader.quoted (command.windowTitle) || command.windowTitle.isEmpty())
+                return fail (verb + " needs a quoted window title");
+            if (! reader.quoted (command.controlName) || command.controlName.isEmpty())
+                return fail (verb + " needs a quoted control name after the window title");
+
+            if (verb == "click")
+            {
+                command.kind = ReplayScript::Command::Kind::click;
+                if (! reader.atEnd())
+                {
+                    const auto n = reader.word();
+                    if (n.isEmpty() || ! n.containsOnly ("0123456789") || n.length() > 4 || n.getIntValue() < 1 || ! reader.atEnd())
+                        return fail ("click takes an optional position from 1 after the control name");
+                    command.occurrence = n.getIntValue();
+                }
+            }
+            else
+            {
+                command.kind = ReplayScript::Command::Kind::set;
+                reader.skipSpace();
+
+                // A combo box item may hold spaces: such a value is quoted.
+                if (*reader.p == '"')
+                {
+                    if (! reader.quoted (command.argument) || ! reader.atEnd())
+                        return fail ("set needs one value after the control name");
+                }
+                else
+                {
+                    command.argument = reader.rest();
+                }
+
+                if (command.argument.isEmpty())
+                    return fail ("set needs a value after the control name");
+            }
+        }
+        else if (verb == "menu")
+        {
+            const auto id = reader.word();
+            if (id.isEmpty() || ! id.containsOnly ("0123456789") || id.length() > 9)
+                return fail ("menu needs one numeric command id");
+
+            // A file after the id answers the dialog the command opens: quoted, or one word.
+            if (! reader.atEnd())
+            {
+                auto file = reader.rest();
+                if (file.startsWithChar ('"'))
+                {
+                    LineReader quotedFile { file.getCharPointer() };
+                    if (! quotedFile.quoted (command.argument) || ! quotedFile.atEnd())
+                        return fail ("menu: the file name's quotes are not closed");
+                }
+                else if (file.containsAnyOf (" \t"))
+                {
+                    return fail ("menu: a file name with spaces must be quoted");
+                }
+                else
+                {
+                    command.argument = file;
+                }
+            }
+
+            command.kind = ReplayScript::Command::Kind::menu;
+            command.menuId = id.getIntValue();
+        }
+        else if (verb == "close")
+        {
+            if (! reader.atEnd())
+                return fail ("close takes nothing after it");
+            command.kind = ReplayScript::Command::Kind::close;
+        }
+        else if (verb == "channel")
+        {
+            if (! reader.quoted (command.deviceName))
+                return fail ("channel needs a quoted device name");
+
+            const auto number = reader.word();
+            const auto state = reader.word();
+            if (! number.containsOnly ("0123456789") || number.isEmpty() || number.length() > 2
+                || number.getIntValue() < 1 || number.getIntValue() > 16)
+                return fail ("channel needs a channel number from 1 to 16");
+            if ((state != "on" && state != "off") || ! reader.atEnd())
+                return fail ("channel needs on or off after the channel number");
+
+            command.kind = ReplayScript::Command::Kind::channel;
+            command.menuId = number.getIntValue();
+            command.enable = state == "on";
+        }
+        else if (verb == "position")
+        {
+            if (! reader.quoted (command.deviceName))
+                return fail ("position needs a quoted device name");
+
+            for (auto& value : command.position)
+            {
+                const auto token = reader.word();
+                const auto number = ExternalFileReader::readNumber (token);
+                if (token.isEmpty() || ! number)
+                    return fail ("position needs anchorX anchorY flowX flowY as numbers");
+                value = static_cast<float> (*number);
+            }
+
+            if (! reader.atEnd())
+                return fail ("position needs anchorX anchorY flowX flowY as numbers");
+
+            command.kind = ReplayScript::Command::Kind::position;
+        }
+        else
+        {
+            return fail ("unknown command '" + verb + "'");
+        }
+    }
+
+    return Outcome::command;
+}
+
 bool ReplayScript::isMidiFile (const void* data, size_t size) noexcept
 {
     return size >= 4 && std::memcmp (data, "MThd", 4) == 0;

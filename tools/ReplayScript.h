@@ -2,12 +2,13 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace Corvane
 {
-/** A replay script, parsed and checked in full before anything is played.
+/** A replay script, checked in full before anything is played.
 
     One command per line; blank lines and lines starting with '#' are ignored:
         device "<name>" <identifier>        declares an input (before the first timed line)
@@ -66,6 +67,48 @@ struct ReplayScript final
 
     std::vector<Device> devices;
     std::vector<Command> commands;
+    /** The text of a script read for playing (readForPlaying): its commands are parsed again,
+        one at a time, as they play, and commands stays empty. Null otherwise. */
+    std::shared_ptr<const juce::MemoryBlock> text;
+
+    /** Turns one line at a time into a command, knowing what the lines before it said. */
+    class LineParser
+    {
+    public:
+        enum class Outcome
+        {
+            nothing, // blank or a comment
+            device,
+            command,
+            error
+        };
+
+        /** On an error, error is set to a text that starts with "line N: ". */
+        Outcome parse (const juce::String& line, int lineNumber, Command& command, Device& device, juce::String& error);
+
+    private:
+        juce::int64 lastTime = 0;
+        bool sawTimedLine = false;
+        std::vector<juce::String> deviceNames; // one string per device, shared by its messages
+    };
+
+    /** The commands in playing order: the parsed ones, or those of the text, each parsed when
+        it is asked for (the text was checked whole before, so none fails). */
+    class Cursor
+    {
+    public:
+        explicit Cursor (const ReplayScript& script)
+            : from (script)
+        {}
+        /** The next command; false after the last one. */
+        bool next (Command& command);
+
+    private:
+        const ReplayScript& from;
+        size_t index = 0; // in commands, or the byte of the text where the next line starts
+        int lineNumber = 0;
+        LineParser parser;
+    };
 
     /** Parses a whole script. On failure returns nothing and sets error to a text that
         starts with "line N: ". */
@@ -74,6 +117,11 @@ struct ReplayScript final
     /** Parses a script as read from a file: NUL bytes and text that is not UTF-8 are errors
         naming their line. */
     static std::optional<ReplayScript> parseBytes (const void* data, size_t size, juce::String& error);
+
+    /** Checks a script read from a file as parseBytes does, line by line, and keeps its text
+        instead of its commands: a script of a million lines holds its bytes while it plays,
+        not a million parsed commands. A malformed line is found here, before anything plays. */
+    static std::optional<ReplayScript> readForPlaying (juce::MemoryBlock bytes, juce::String& error);
 
     /** True when the bytes are a Standard MIDI File ("MThd"). */
     static bool isMidiFile (const void* data, size_t size) noexcept;

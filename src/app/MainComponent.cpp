@@ -82,7 +82,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     // Only the logger of the file that will be used is made: a logger empties its file when it
     // opens it, and a user with a chosen path may still want the old default log.
     midiLogger = std::make_unique<MidiLogger> (customLogFilePath.isNotEmpty() ? customLogFilePath : defaultLogPath);
-    watchForWriteProblems (*midiLogger);
+    watchLogger (*midiLogger);
     windowManager.updateMidiLogger (midiLogger.get());
     windowManager.setDeviceList (deviceList.get());
     statusLine.setPositionSource ([target = safeThis]
@@ -565,7 +565,7 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
         // The views are handed the new logger before the old one closes, so none of them is
         // ever left with a logger that no longer exists.
         auto newLogger = std::make_unique<MidiLogger> (customLogFilePath);
-        watchForWriteProblems (*newLogger);
+        watchLogger (*newLogger);
         cascadeDisplay->setMidiLogger (*newLogger);
 
         const auto wasVisible = logModeDisplay->isVisible();
@@ -705,12 +705,19 @@ void MainComponent::reportProblem (const juce::String& problem)
         showInformation ("Corvane Cannot Write a File", problem);
 }
 
-void MainComponent::watchForWriteProblems (MidiLogger& logger)
+void MainComponent::watchLogger (MidiLogger& logger)
 {
     logger.onWriteProblem = [target = safeThis] (const juce::String& problem)
     {
         if (auto* component = target.getComponent())
             component->reportProblem (problem);
+    };
+
+    // The main list reads what was written at once, not at its next poll.
+    logger.onLinesWritten = [target = safeThis]
+    {
+        if (auto* component = target.getComponent(); component != nullptr && component->logModeDisplay != nullptr)
+            component->logModeDisplay->logFileGrew();
     };
 
     // A log that could not be opened is told once the window shows, by the logger's own

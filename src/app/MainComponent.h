@@ -146,7 +146,8 @@ private:
     ToolWindows::DeviceControls makeDeviceControls();
     void dispatchMidiMessage (MidiEvent& event);
     void notifyDispatchObservers (const MidiEvent& event);
-    void watchForWriteProblems (MidiLogger& logger);
+    /** Tells the user of the logger's problems and the main list of the lines it wrote. */
+    void watchLogger (MidiLogger& logger);
     /** Makes the main log list for that logger, with a filter choice, as a hidden child. */
     void makeMainLogDisplay (MidiLogger& logger, const juce::String& filters);
     /** Saves the capture through a dialog with one of the writers; says how it went. */

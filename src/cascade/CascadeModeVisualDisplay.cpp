@@ -168,6 +168,7 @@ void CascadeModeVisualDisplay::setEmptyText (const juce::String& text)
 void CascadeModeVisualDisplay::setWindowName (const juce::String& name)
 {
     windowName = name;
+    latency = ViewLatency (name == "MAIN" ? ViewLatency::View::cascade : ViewLatency::View::window);
     repaint();
 }
 
@@ -277,6 +278,7 @@ void CascadeModeVisualDisplay::addMessage (const MidiEvent& event)
         entry.textPending = true;
     }
 
+    latency.noteArrival (event.steadyMicros);
     insertEntry (std::move (entry), shiftX, shiftY, false, false);
 }
 
@@ -303,6 +305,7 @@ void CascadeModeVisualDisplay::addMessageWithoutLogProcessing (const MidiEvent& 
     const auto shiftY = settings.flowY * settings.fontSize;
     const auto allDevices = settingsManager.getSettings (SavedAppearanceSettingsManager::allName).overrideAllPosition;
 
+    latency.noteArrival (event.steadyMicros);
     insertEntry (std::move (entry), shiftX, shiftY, true, allDevices);
 }
 
@@ -637,6 +640,7 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
     }
 
     lastRenderedCount = rendered;
+    latency.paintEnded();
 
     if (showPerformanceStats)
     {
@@ -708,6 +712,7 @@ void CascadeModeVisualDisplay::setMaxMessages (size_t newMaximum)
 void CascadeModeVisualDisplay::clear()
 {
     messages.clear();
+    latency.forget();
     std::fill (pendingShifts.begin(), pendingShifts.end(), juce::Point<float>());
     shiftsPending = false;
     repaint();

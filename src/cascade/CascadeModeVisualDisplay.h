@@ -2,6 +2,7 @@
 
 #include "midi/MidiEvent.h"
 #include "services/MidiLogger.h"
+#include "services/ViewLatency.h"
 #include "settings/SavedAppearanceSettingsManager.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -162,6 +163,7 @@ private:
     bool useVisibilityCulling = true;
     size_t maxMessages = 1000;
     juce::String windowName;
+    ViewLatency latency { ViewLatency::View::window }; // the main window's own is the cascade's
     juce::String emptyText;
     bool active = true;
     bool frozen = false;

@@ -61,7 +61,7 @@ MidiLogger::MidiLogger (const juce::String& path)
         const auto kind = SafeFileWriter::describeSpecialFile (logFile);
         openProblem = "Corvane cannot create the traffic log " + logFile.getFullPathName() + ": "
                       + (kind.isNotEmpty() ? "it is " + kind : juce::String (std::strerror (error)));
-        startTimer (1000);
+        startTimer (idleIntervalMs);
         return;
     }
 
@@ -72,7 +72,7 @@ MidiLogger::MidiLogger (const juce::String& path)
     if (writeWholeLines (banner.toRawUTF8(), banner.getNumBytesAsUTF8()))
         nextLineOffset = static_cast<juce::int64> (banner.getNumBytesAsUTF8());
 
-    startTimer (1000);
+    startTimer (idleIntervalMs);
 }
 
 MidiLogger::~MidiLogger()
@@ -278,9 +278,15 @@ void MidiLogger::logMessage (const MidiEvent& event)
             nextLineOffset += TimestampFormat::dateTimeLength + 1 + static_cast<juce::int64> (line.getNumBytesAsUTF8()) + 1;
         }
 
-        std::lock_guard<std::mutex> lock (bufferMutex);
-        pendingMessages.push_back ({ std::move (line), now });
-        hasPendingMessages = true;
+        {
+            std::lock_guard<std::mutex> lock (bufferMutex);
+            pendingMessages.push_back ({ std::move (line), now });
+            hasPendingMessages = true;
+        }
+
+        // The first line after a quiet spell brings the next write forward.
+        if (getTimerInterval() != writeDelayMs)
+            startTimer (writeDelayMs);
     }
     catch (const std::exception&)
     {
@@ -315,11 +321,13 @@ void MidiLogger::timerCallback()
         hasPendingMessages = pending;
     }
 
-    // A writer still busy leaves the lines waiting: try again soon rather than a second later,
-    // so that every line reaches the file within about a second.
-    const auto handedOver = ! pending || flushBuffer();
-    const auto interval = handedOver ? 1000 : 50;
+    // Queued lines reach the file within writeDelayMs: a batch goes to a writer at each tick
+    // while lines come in (a writer still busy with the last batch is tried again at the next
+    // one); once none are left the timer only watches for problems.
+    if (pending)
+        flushBuffer();
 
+    const auto interval = pending ? writeDelayMs : idleIntervalMs;
     if (getTimerInterval() != interval)
         startTimer (interval);
 }
@@ -370,11 +378,21 @@ bool MidiLogger::flushBuffer()
         return true;
     }
 
-    writerThread = std::thread ([this, lines = std::move (batch)]
+    // Made here, on the message thread: the writer only carries it back there.
+    juce::WeakReference<MidiLogger> self (this);
+
+    writerThread = std::thread ([this, lines = std::move (batch), self]
     {
-        // Writer thread: the only code that touches logStream between the banner and close.
+        // Writer thread: the only code that touches the file between the banner and close.
         writeBatchOrStop (lines);
         flushInProgress.store (false, std::memory_order_release);
+
+        // The views that read the file learn at once that it grew.
+        juce::MessageManager::callAsync ([self]
+        {
+            if (auto* logger = self.get(); logger != nullptr && logger->onLinesWritten)
+                logger->onLinesWritten();
+        });
     });
 
     return true;
@@ -418,7 +436,7 @@ bool MidiLogger::writeWholeLines (const char* data, size_t size)
 
 void MidiLogger::writeBatchOrStop (const std::vector<BufferedMessage>& batch)
 {
-    // A few large writes per batch: the lines of a second reach the file together, and a
+    // A few large writes per batch: the lines of a batch reach the file together, and a
     // flood does not pay a system call per line. Each piece ends with a whole line.
     std::string chunk;
     chunk.reserve (64 * 1024);

@@ -17,11 +17,11 @@
 namespace Corvane
 {
 /** The traffic log: one readable line per accepted message in a text file, written by a
-    background writer once a second, and the tempo of incoming MIDI clock.
+    background writer within writeDelayMs of the message, and the tempo of incoming MIDI clock.
 
     Lines are formatted on the message thread; a writer thread (at most one at a time)
-    appends each second's batch. The destructor waits for the writer and writes every line
-    still pending before it closes the file.
+    appends each batch of lines queued since the last one. The destructor waits for the
+    writer and writes every line still pending before it closes the file.
 */
 class MidiLogger final : public juce::Timer
 {
@@ -92,6 +92,15 @@ public:
     /** True once a write failed (a full disk, a file-size limit, a file gone): every whole line
         that reached the file is kept, a part of one is cut off, and nothing more is written. */
     bool hasWriteFailed() const noexcept { return writeFailed; }
+
+    /** Message thread: a batch of lines reached the file (or the write failed on the way). */
+    std::function<void()> onLinesWritten;
+
+    /** At most this long between a line's queueing and its batch going to the writer; under
+        a flood the lines of that time go together, in a few large writes. */
+    static constexpr int writeDelayMs = 10;
+    /** The timer's interval while no line waits: it only watches for problems to tell. */
+    static constexpr int idleIntervalMs = 1000;
 
     /** Message thread: told once, when the log cannot be opened or a write fails. */
     std::function<void (const juce::String&)> onWriteProblem;
@@ -164,6 +173,7 @@ private:
     // The writer is kept joinable so that a later flush and the destructor can wait for it.
     std::thread writerThread;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiLogger)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiLogger)
 };
 } // namespace Corvane

@@ -123,6 +123,9 @@ juce::Rectangle<int> LogModeVisualDisplay::getPausedMarkerBounds() const
 
 void LogModeVisualDisplay::paintOverChildren (juce::Graphics& g)
 {
+    // The rows are painted by now.
+    latency.paintEnded();
+
     if (! following)
     {
         // A bar across the bottom of the list, in the window's colours turned round.
@@ -302,6 +305,7 @@ void LogModeVisualDisplay::clearRaw()
     rawOffsets.clear();
     auxiliaryEvents.clear();
     rawBase = 0;
+    latency.forget();
     rebuildShownRows();
 }
 
@@ -478,8 +482,15 @@ void LogModeVisualDisplay::appendCompleteLines (const char* data, size_t size, j
 
         auto line = juce::String::fromUTF8 (data + lineStart, static_cast<int> (lineEnd - lineStart));
         const auto kind = MidiLogger::classifyLine (line);
-        appendRaw (std::move (line), kind, consumed + static_cast<juce::int64> (lineStart), nullptr);
+        const auto offset = consumed + static_cast<juce::int64> (lineStart);
+        appendRaw (std::move (line), kind, offset, nullptr);
         rowsAdded = true;
+
+        // A row that scrolls into view at once: its event's arrival, while the logger knows it.
+        if (ViewLatency::isEnabled() && following && logger != nullptr)
+            if (const auto* detail = logger->findLineDetail (offset))
+                latency.noteArrival (detail->event.steadyMicros);
+
         lineStart = i + 1;
     }
 
@@ -614,6 +625,13 @@ void LogModeVisualDisplay::startLoadingLog (int intervalMs)
     startTimer (intervalMs);
 }
 
+void LogModeVisualDisplay::logFileGrew()
+{
+    // Only while the list follows the file: the poll's timer runs exactly then.
+    if (isTimerRunning())
+        loadLogContent();
+}
+
 void LogModeVisualDisplay::stopLoadingLog()
 {
     stopTimer();
@@ -676,6 +694,8 @@ void LogModeVisualDisplay::addMessage (const MidiEvent& event)
         auxiliarySysEx.add (line, event.bytes(), static_cast<size_t> (event.size()));
     appendRaw (std::move (line), MidiLogger::kindOf (event.kind), -1, &event);
     trimRaw (maxMessageLines);
+    if (following)
+        latency.noteArrival (event.steadyMicros);
 
     refreshList();
     scrollToLastRowIfWanted (true);
@@ -700,6 +720,7 @@ juce::String LogModeVisualDisplay::formatMidiMessage (const MidiEvent& event)
 void LogModeVisualDisplay::setIsAuxiliaryWindow (bool isAuxiliary)
 {
     isAuxiliaryWindow = isAuxiliary;
+    latency = ViewLatency (isAuxiliary ? ViewLatency::View::window : ViewLatency::View::log);
 
     // The other role's lines go: each role keeps its own.
     fileLines.clear();

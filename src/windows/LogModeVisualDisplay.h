@@ -4,6 +4,7 @@
 #include "midi/MidiEvent.h"
 #include "services/MidiLogger.h"
 #include "services/RecentSysEx.h"
+#include "services/ViewLatency.h"
 #include "settings/SavedAppearanceSettingsManager.h"
 #include "windows/LogColumns.h"
 #include "windows/LogFilterBar.h"
@@ -46,6 +47,8 @@ public:
     void loadLogContent();
     void startLoadingLog (int intervalMs);
     void stopLoadingLog();
+    /** The logger wrote lines: read them now instead of at the next poll (while loading). */
+    void logFileGrew();
     void clearLogDisplay();
     /** Empties every log display there is (the panels' "Refresh Display"). Message thread. */
     static void clearAllLogDisplays();
@@ -161,6 +164,7 @@ private:
     int maxLines = 10000;
     bool autoScroll = true;
     bool following = true;
+    ViewLatency latency { ViewLatency::View::log };
     double followedStart = 0.0; // where following last put the list
     SavedAppearanceSettingsManager& settingsManager;
     juce::Colour textColor;

@@ -3,6 +3,7 @@
 #include <theme/FontFactory.h>
 
 #include <cascade/CascadeModeVisualDisplay.h>
+#include <services/ViewLatency.h>
 
 namespace Corvane
 {
@@ -678,5 +679,42 @@ TEST_F (CascadeTest, WithAllPositionsOverriddenEveryDeviceSharesTheirPlace)
     EXPECT_EQ (display->getAnchorFor ("Keys"), juce::Point<float> (0.4f, 0.6f));
     EXPECT_EQ (display->getAnchorFor ("Pads"), juce::Point<float> (0.4f, 0.6f));
 }
+TEST_F (CascadePaintTest, EachEventIsTimedFromItsArrivalToThePaintThatShowsIt)
+{
+    ViewLatency::resetFigures();
+    ViewLatency::setEnabled (true);
+
+    // Arrived 30 ms ago on the input thread, handed to the main cascade and to window A's.
+    auto event = MidiEvent::make (bytes ({ 0x90, 60, 100 }), "Keys");
+    event.steadyMicros -= 30000;
+    display->addMessage (event);
+    auto windowA = makeDisplay ("A");
+    windowA->setBounds (0, 0, 200, 100);
+    windowA->addMessage (event);
+
+    EXPECT_EQ (ViewLatency::figuresOf (ViewLatency::View::cascade).count, 0u) << "not on screen before a paint";
+    render (400, 300);
+
+    const auto cascade = ViewLatency::figuresOf (ViewLatency::View::cascade);
+    EXPECT_EQ (cascade.count, 1u);
+    EXPECT_GE (cascade.max, 30.0);
+    EXPECT_EQ (ViewLatency::figuresOf (ViewLatency::View::window).count, 0u) << "window A has not painted yet";
+
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    juce::Graphics g (image);
+    windowA->paint (g);
+    EXPECT_EQ (ViewLatency::figuresOf (ViewLatency::View::window).count, 1u);
+
+    // Cleared before a paint: never shown, never counted.
+    display->addMessage (event);
+    display->clear();
+    render (400, 300);
+    EXPECT_EQ (ViewLatency::figuresOf (ViewLatency::View::cascade).count, 1u);
+    EXPECT_EQ (ViewLatency::numWaiting(), 0u);
+
+    ViewLatency::setEnabled (false);
+    ViewLatency::resetFigures();
+}
+
 } // namespace
 } // namespace Corvane

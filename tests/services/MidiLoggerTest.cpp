@@ -174,6 +174,38 @@ TEST_F (MidiLoggerTest, TheTimerWritesWithinASecondAndDestructionLosesNothing)
         ASSERT_TRUE (lines[i].contains ("Note On: " + juce::String ((i - 1) % 128) + " ")) << i;
 }
 
+TEST_F (MidiLoggerTest, ALineIsWrittenAtTheNextShortTickAndTheFileIsThenSaidToHaveGrown)
+{
+    MidiLogger logger ("MidiTraffic.log");
+    EXPECT_EQ (logger.getTimerInterval(), MidiLogger::idleIntervalMs) << "quiet: the timer only watches for problems";
+
+    // Whoever is told finds the line already in the file.
+    bool lineWasThere = false;
+    int told = 0;
+    logger.onLinesWritten = [&]
+    {
+        ++told;
+        lineWasThere = logger.logFile.loadFileAsString().contains ("CC 7 Value: 99");
+    };
+
+    logger.logMessage (juce::MidiMessage::controllerEvent (1, 7, 99), 0.0);
+    EXPECT_EQ (logger.getTimerInterval(), MidiLogger::writeDelayMs) << "a line brings the next write forward";
+
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return told > 0;
+    },
+    3000));
+    EXPECT_TRUE (lineWasThere);
+
+    // Nothing more to write: back to the quiet interval.
+    EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return logger.getTimerInterval() == MidiLogger::idleIntervalMs;
+    },
+    3000));
+}
+
 TEST_F (MidiLoggerTest, ASecondLoggerOnTheSameFileEmptiesItAndWritesANewBanner)
 {
     const auto file = work.getChildFile ("MidiTraffic.log");

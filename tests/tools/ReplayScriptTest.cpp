@@ -150,6 +150,12 @@ TEST (ReplayScript, RejectsMalformedLinesNamingTheLine)
         juce::String error;
         EXPECT_FALSE (ReplayScript::parse (c.script, error).has_value());
         EXPECT_TRUE (error.startsWith (c.errorStart)) << error;
+
+        // Read for playing: the same line is refused with the same words, before anything plays.
+        juce::String streamedError;
+        const std::string bytes (c.script);
+        EXPECT_FALSE (ReplayScript::readForPlaying (juce::MemoryBlock (bytes.data(), bytes.size()), streamedError).has_value());
+        EXPECT_EQ (streamedError, error);
     }
 }
 
@@ -181,6 +187,10 @@ TEST (ReplayScript, ScriptBytesMustBeText)
         juce::String error;
         EXPECT_FALSE (ReplayScript::parseBytes (c.bytes.data(), c.bytes.size(), error).has_value());
         EXPECT_TRUE (error.startsWith (c.errorStart)) << error;
+
+        juce::String streamedError;
+        EXPECT_FALSE (ReplayScript::readForPlaying (juce::MemoryBlock (c.bytes.data(), c.bytes.size()), streamedError).has_value());
+        EXPECT_EQ (streamedError, error);
     }
 
     const std::string good = "0 \"Kl\xc3\xa4nge\" F8\n";
@@ -188,6 +198,65 @@ TEST (ReplayScript, ScriptBytesMustBeText)
     const auto script = ReplayScript::parseBytes (good.data(), good.size(), error);
     ASSERT_TRUE (script.has_value()) << error;
     EXPECT_EQ (script->commands[0].deviceName, juce::String::fromUTF8 ("Kl\xc3\xa4nge"));
+}
+
+TEST (ReplayScript, AScriptReadForPlayingHandsOutTheParsedCommandsOneAtATime)
+{
+    // Line ends of three kinds, a byte-order mark, comments, blank lines and a late device use.
+    const std::string text = "\xef\xbb\xbf# capture\r\ndevice \"Keys\" k1\rdevice \"Pads\" p1\n\n"
+                             "0 \"Keys\" 90 3C 64\r\n5 \"Pads\" B0 07 7F\r"
+                             "10 menu 101\n# done\n20 \"Keys\" F0 7E 7F 06 01 F7\n30 snapshot a.png \"A\"";
+
+    juce::String error;
+    const auto parsed = ReplayScript::parseBytes (text.data(), text.size(), error);
+    ASSERT_TRUE (parsed.has_value()) << error;
+    const auto streamed = ReplayScript::readForPlaying (juce::MemoryBlock (text.data(), text.size()), error);
+    ASSERT_TRUE (streamed.has_value()) << error;
+
+    EXPECT_TRUE (streamed->commands.empty()) << "the text is kept, not the parsed commands";
+    ASSERT_EQ (streamed->devices.size(), 2u);
+    EXPECT_EQ (streamed->devices[1].name, "Pads");
+
+    ReplayScript::Cursor cursor (*streamed);
+    ReplayScript::Command command;
+    std::vector<ReplayScript::Command> handedOut;
+    while (cursor.next (command))
+        handedOut.push_back (command);
+
+    ASSERT_EQ (handedOut.size(), parsed->commands.size());
+    ASSERT_EQ (handedOut.size(), 5u);
+    for (size_t i = 0; i < handedOut.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& a = handedOut[i];
+        const auto& b = parsed->commands[i];
+        EXPECT_EQ (a.kind, b.kind);
+        EXPECT_EQ (a.lineNumber, b.lineNumber);
+        EXPECT_EQ (a.timeMs, b.timeMs);
+        EXPECT_EQ (a.deviceName, b.deviceName);
+        EXPECT_EQ (juce::MemoryBlock (a.message.getRawData(), (size_t) a.message.getRawDataSize()),
+        juce::MemoryBlock (b.message.getRawData(), (size_t) b.message.getRawDataSize()));
+        EXPECT_EQ (a.argument, b.argument);
+        EXPECT_EQ (a.windowTitle, b.windowTitle);
+        EXPECT_EQ (a.menuId, b.menuId);
+    }
+    EXPECT_EQ (handedOut[4].lineNumber, 10);
+    EXPECT_FALSE (cursor.next (command)) << "the end stays the end";
+
+    // The messages of one device share one name string, as a real input's do.
+    EXPECT_EQ (handedOut[0].deviceName.getCharPointer().getAddress(), handedOut[3].deviceName.getCharPointer().getAddress());
+}
+
+TEST (ReplayScript, AMalformedLineAtTheEndOfALongScriptIsFoundBeforeAnythingPlays)
+{
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < 100000; ++i)
+        text << i << " \"Keys\" 90 3C 64\n";
+    text << "100000 \"Keys\" 90 3C\n";
+
+    juce::String error;
+    EXPECT_FALSE (ReplayScript::readForPlaying (text.getMemoryBlock(), error).has_value());
+    EXPECT_EQ (error, "line 100001: status 0x90 needs 3 bytes, got 2");
 }
 
 TEST (ReplayScript, AByteOrderMarkAndLeadingZerosAreRead)

@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 
 #include <devices/DeclaredMidiDeviceList.h>
+#include <services/ViewLatency.h>
 #include <windows/LogModeVisualDisplay.h>
 
 #include <regex>
@@ -214,6 +215,41 @@ TEST_F (LogModeTest, FollowsWhatTheLoggerWrites)
     EXPECT_TRUE (display->getRows()[0].startsWith ("=== Corvane Log Started: "));
     EXPECT_TRUE (display->getRows()[5].endsWith ("Note On: 64 (E4) Vel=100 Ch=1 (Channel: 1)"));
     display->stopLoadingLog();
+}
+
+TEST_F (LogModeTest, ReadsWhatTheLoggerWroteWhenToldNotAtItsPoll)
+{
+    ViewLatency::resetFigures();
+    ViewLatency::setEnabled (true);
+
+    // A poll that would not come within the test: only the logger's word brings the rows.
+    display->startLoadingLog (600000);
+    logger->onLinesWritten = [this]
+    {
+        display->logFileGrew();
+    };
+
+    auto event = MidiEvent::make (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), "Keys");
+    event.steadyMicros -= 20000; // arrived 20 ms ago
+    for (int i = 0; i < 3; ++i)
+        logger->logMessage (event);
+
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+    {
+        return display->getRows().size() == 4;
+    },
+    4000));
+
+    // The three rows are timed at the paint that shows them; the banner was no event.
+    EXPECT_EQ (ViewLatency::figuresOf (ViewLatency::View::log).count, 0u);
+    display->createComponentSnapshot (display->getLocalBounds());
+    const auto figures = ViewLatency::figuresOf (ViewLatency::View::log);
+    EXPECT_EQ (figures.count, 3u);
+    EXPECT_GE (figures.p50, 20.0);
+
+    display->stopLoadingLog();
+    ViewLatency::setEnabled (false);
+    ViewLatency::resetFigures();
 }
 
 TEST_F (LogModeTest, SysExRowsShowTheirBytesCutAtTheRowAndWholeInTheTooltip)
