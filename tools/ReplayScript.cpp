@@ -335,9 +335,8 @@ std::optional<ReplayScript> ReplayScript::readForPlaying (juce::MemoryBlock byte
     for (size_t start = textStart (*script.text), next = 0; start < end; start = next)
     {
         const auto stop = lineEnd (text, end, start, next);
-        const auto line = juce::String::fromUTF8 (text + start, static_cast<int> (stop - start));
 
-        switch (parser.parse (line, ++lineNumber, command, device, error))
+        switch (parser.parse (text + start, text + stop, ++lineNumber, command, device, error))
         {
             case LineParser::Outcome::error: return {};
             case LineParser::Outcome::device: script.devices.push_back (device); break;
@@ -371,10 +370,10 @@ bool ReplayScript::Cursor::next (Command& command)
     {
         size_t next = 0;
         const auto stop = lineEnd (text, end, index, next);
-        const auto line = juce::String::fromUTF8 (text + index, static_cast<int> (stop - index));
+        const auto* const line = text + index;
         index = next;
 
-        switch (parser.parse (line, ++lineNumber, command, device, error))
+        switch (parser.parse (line, text + stop, ++lineNumber, command, device, error))
         {
             case LineParser::Outcome::command: return true;
             case LineParser::Outcome::error: return false; // checked before: cannot happen
@@ -408,6 +407,102 @@ std::optional<ReplayScript> ReplayScript::parse (const juce::String& text, juce:
     }
 
     return script;
+}
+
+ReplayScript::LineParser::Outcome ReplayScript::LineParser::parse (const char* begin, const char* end, int lineNumber, Command& command,
+Device& device, juce::String& error)
+{
+    if (parsePlainMessage (begin, end, lineNumber, command))
+        return Outcome::command;
+
+    return parse (juce::String::fromUTF8 (begin, static_cast<int> (end - begin)), lineNumber, command, device, error);
+}
+
+bool ReplayScript::LineParser::parsePlainMessage (const char* p, const char* end, int lineNumber, Command& command)
+{
+    const auto isSpace = [] (char c)
+    {
+        return c == ' ' || c == '\t' || c == '\r';
+    };
+    const auto hexValue = [] (char c)
+    {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f'   ? c - 'a' + 10
+                                                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                       : -1;
+    };
+
+    // The time: digits only, leading zeros allowed, within the longest script.
+    juce::int64 time = 0;
+    int digits = 0;
+    if (p == end || *p < '0' || *p > '9')
+        return false;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+    {
+        time = time * 10 + (*p - '0');
+        if (time != 0 && ++digits > 9)
+            return false;
+    }
+    if (time > maximumTimeMs || (sawTimedLine && time < lastTime) || p == end || ! isSpace (*p))
+        return false;
+
+    // A device name already seen, in quotes without escapes.
+    while (p != end && isSpace (*p))
+        ++p;
+    if (p == end || *p != '"')
+        return false;
+    const auto* const nameStart = ++p;
+    while (p != end && *p != '"' && *p != '\\')
+        ++p;
+    if (p == end || *p != '"' || p == nameStart)
+        return false;
+    const auto nameLength = static_cast<size_t> (p - nameStart);
+    ++p;
+
+    const juce::String* name = nullptr;
+    for (const auto& known : deviceNames)
+        if (known.getNumBytesAsUTF8() == nameLength && std::memcmp (known.toRawUTF8(), nameStart, nameLength) == 0)
+            name = &known;
+    if (name == nullptr || p == end || ! isSpace (*p))
+        return false;
+
+    // One to three bytes of one or two hex digits each: a status byte and its data bytes.
+    juce::uint8 bytes[3] = {};
+    int count = 0;
+    for (;;)
+    {
+        while (p != end && isSpace (*p))
+            ++p;
+        if (p == end)
+            break;
+        if (count == 3)
+            return false;
+
+        int value = 0, length = 0;
+        for (; p != end && ! isSpace (*p); ++p, ++length)
+        {
+            const auto digit = hexValue (*p);
+            if (digit < 0 || length == 2)
+                return false;
+            value = value * 16 + digit;
+        }
+        bytes[count++] = static_cast<juce::uint8> (value);
+    }
+
+    if (count == 0 || expectedMessageLength (bytes[0]) != count)
+        return false;
+    for (int i = 1; i < count; ++i)
+        if (bytes[i] >= 0x80)
+            return false;
+
+    sawTimedLine = true;
+    lastTime = time;
+    command = {};
+    command.kind = Command::Kind::message;
+    command.lineNumber = lineNumber;
+    command.timeMs = time;
+    command.deviceName = *name;
+    command.message = juce::MidiMessage (bytes, count, static_cast<double> (time) / 1000.0);
+    return true;
 }
 
 ReplayScript::LineParser::Outcome ReplayScript::LineParser::parse (const juce::String& rawLine, int lineNumber, Command& command, Device& device,

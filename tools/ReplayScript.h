@@ -85,8 +85,15 @@ struct ReplayScript final
 
         /** On an error, error is set to a text that starts with "line N: ". */
         Outcome parse (const juce::String& line, int lineNumber, Command& command, Device& device, juce::String& error);
+        /** The same for a line of UTF-8 bytes, without its line end. */
+        Outcome parse (const char* begin, const char* end, int lineNumber, Command& command, Device& device, juce::String& error);
 
     private:
+        /** The common line, "<ms> "<known device>" <hex bytes>" of a message of one to three
+            bytes, read straight from its bytes; false for anything else (and for any mistake),
+            which the full reading then takes. */
+        bool parsePlainMessage (const char* p, const char* end, int lineNumber, Command& command);
+
         juce::int64 lastTime = 0;
         bool sawTimedLine = false;
         std::vector<juce::String> deviceNames; // one string per device, shared by its messages

@@ -205,7 +205,9 @@ TEST (ReplayScript, AScriptReadForPlayingHandsOutTheParsedCommandsOneAtATime)
     // Line ends of three kinds, a byte-order mark, comments, blank lines and a late device use.
     const std::string text = "\xef\xbb\xbf# capture\r\ndevice \"Keys\" k1\rdevice \"Pads\" p1\n\n"
                              "0 \"Keys\" 90 3C 64\r\n5 \"Pads\" B0 07 7F\r"
-                             "10 menu 101\n# done\n20 \"Keys\" F0 7E 7F 06 01 F7\n30 snapshot a.png \"A\"";
+                             "10 menu 101\n# done\n20 \"Keys\" F0 7E 7F 06 01 F7\n30 snapshot a.png \"A\"\n"
+                             // Leading zeros, tabs, lower case and single hex digits, trailing space.
+                             "00040\t\"Pads\"\tc0 5 \r\n";
 
     juce::String error;
     const auto parsed = ReplayScript::parseBytes (text.data(), text.size(), error);
@@ -224,7 +226,7 @@ TEST (ReplayScript, AScriptReadForPlayingHandsOutTheParsedCommandsOneAtATime)
         handedOut.push_back (command);
 
     ASSERT_EQ (handedOut.size(), parsed->commands.size());
-    ASSERT_EQ (handedOut.size(), 5u);
+    ASSERT_EQ (handedOut.size(), 6u);
     for (size_t i = 0; i < handedOut.size(); ++i)
     {
         SCOPED_TRACE (i);
@@ -241,6 +243,8 @@ TEST (ReplayScript, AScriptReadForPlayingHandsOutTheParsedCommandsOneAtATime)
         EXPECT_EQ (a.menuId, b.menuId);
     }
     EXPECT_EQ (handedOut[4].lineNumber, 10);
+    EXPECT_EQ (handedOut[5].timeMs, 40);
+    EXPECT_EQ (handedOut[5].message.getProgramChangeNumber(), 5);
     EXPECT_FALSE (cursor.next (command)) << "the end stays the end";
 
     // The messages of one device share one name string, as a real input's do.
