@@ -147,6 +147,9 @@ void CascadeModeVisualDisplay::wake()
         // The time since the last step is not animation time: the entries did not move then.
         lastUpdateTime = clock();
         startTimerHz (framesPerSecond);
+
+        // From a still screen the first line goes up with this step, not a frame later.
+        update();
     }
 }
 
