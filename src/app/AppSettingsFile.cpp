@@ -43,6 +43,7 @@ AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
                                                                  : 4;
     settings.hexNumbers = xml.getBoolAttribute ("hexNumbers", false);
     settings.flatNoteNames = xml.getBoolAttribute ("flatNoteNames", false);
+    settings.keepWindowsOnTop = xml.getBoolAttribute ("keepWindowsOnTop", false);
     return settings;
 }
 
@@ -71,6 +72,8 @@ bool AppSettingsFile::save (const Settings& settings) const
         tree.setProperty ("hexNumbers", true, nullptr);
     if (settings.flatNoteNames)
         tree.setProperty ("flatNoteNames", true, nullptr);
+    if (settings.keepWindowsOnTop)
+        tree.setProperty ("keepWindowsOnTop", true, nullptr);
 
     file.getParentDirectory().createDirectory();
 

@@ -19,6 +19,8 @@ void ToolWindows::closeAll()
     positionControlWindow.close();
     routingWindow.close();
     performanceWindow.close();
+    shortcutsWindow.close();
+    aboutWindow.close();
     deviceSettingsWindow.close();
 }
 
@@ -138,6 +140,27 @@ void ToolWindows::openPerformance (CascadeModeVisualDisplay& cascade, SharedMidi
         performanceWindow.placeBelow (positionControlWindow.get(), 30);
 
     performanceWindow->toFront (true);
+}
+
+void ToolWindows::openKeyboardShortcuts (std::vector<InfoPanel::Line> lines)
+{
+    openInfo (shortcutsWindow, keyboardShortcutsTitle, std::move (lines));
+}
+
+void ToolWindows::openAbout (std::vector<InfoPanel::Line> lines)
+{
+    openInfo (aboutWindow, aboutTitle, std::move (lines));
+}
+
+void ToolWindows::openInfo (ToolWindowSlot<InfoWindow>& slot, const juce::String& title, std::vector<InfoPanel::Line> lines)
+{
+    slot.open ([&]
+    {
+        return std::make_unique<InfoWindow> (title, std::move (lines), services.themeManager);
+    });
+
+    slot->setVisible (true);
+    slot->toFront (true);
 }
 
 void ToolWindows::viewModeChanged (ViewMode mode)

@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 
+#include <app/CorvaneApplication.h>
 #include <app/MainComponent.h>
 #include <devices/DeclaredMidiDeviceList.h>
 #include <midi/MidiEventText.h>
@@ -248,5 +249,54 @@ TEST_F (SettingsFileTest, HowTheViewsNameNotesAndNumbersComesBackAndTheLogKeepsI
     EXPECT_FALSE (plain->hasAttribute ("middleC") || plain->hasAttribute ("hexNumbers") || plain->hasAttribute ("flatNoteNames"));
     EXPECT_TRUE (MidiEventText::viewNaming().isDefault());
 }
+TEST_F (SettingsFileTest, KeepWindowsOnTopHoldsForTheMainAndDisplayWindowsAndAfterARestart)
+{
+    const auto open = []
+    {
+        return std::make_unique<CorvaneApplication::MainWindow> ("Corvane", std::make_unique<DeclaredMidiDeviceList>());
+    };
+    const auto ticked = [] (MainComponent& main)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (main.getMenuModel().getMenuForIndex (1, "View")); it.next();)
+            if (it.getItem().itemID == static_cast<int> (MenuCommand::keepWindowsOnTop))
+                return it.getItem().isTicked;
+        ADD_FAILURE() << "no Keep Windows on Top item";
+        return false;
+    };
+
+    auto window = open();
+    auto* main = &window->getMainComponent();
+    main->getWindowManager().createWindow ("A");
+    EXPECT_FALSE (window->isAlwaysOnTop());
+    EXPECT_FALSE (ticked (*main));
+
+    main->perform (MenuCommand::keepWindowsOnTop);
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_TRUE (main->getWindowManager().getWindow ("A")->isAlwaysOnTop());
+    main->getWindowManager().createWindow ("B");
+    EXPECT_TRUE (main->getWindowManager().getWindow ("B")->isAlwaysOnTop()) << "a window made later";
+    EXPECT_TRUE (ticked (*main));
+
+    // A restart: the window and its display windows come back on top.
+    window.reset();
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("keepWindowsOnTop=\"1\""));
+    window = open();
+    main = &window->getMainComponent();
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    ASSERT_NE (main->getWindowManager().getWindow ("A"), nullptr);
+    EXPECT_TRUE (main->getWindowManager().getWindow ("A")->isAlwaysOnTop());
+    EXPECT_TRUE (ticked (*main));
+
+    // Off again, and off after the next restart.
+    main->perform (MenuCommand::keepWindowsOnTop);
+    EXPECT_FALSE (window->isAlwaysOnTop());
+    EXPECT_FALSE (main->getWindowManager().getWindow ("A")->isAlwaysOnTop());
+    window.reset();
+    window = open();
+    EXPECT_FALSE (window->isAlwaysOnTop());
+    EXPECT_FALSE (settingsFile().loadFileAsString().contains ("keepWindowsOnTop"));
+    window.reset();
+}
+
 } // namespace
 } // namespace Corvane

@@ -330,6 +330,23 @@ class ReplayEndToEnd(unittest.TestCase):
                 text = f.read()
             self.assertIn('<CorvaneSettings enabledMidiDevices="" theme="System"/>', text)
 
+    def test_quit_from_the_file_menu_completes_every_file(self):
+        lines = ['device "Keys" k1']
+        lines += [f'{i * 5} "Keys" 90 {40 + i:02X} 64' for i in range(50)]
+        lines += ['300 "Keys" F0 7E 7F 06 01 F7', "400 menu 11", '5000 "Keys" 90 3D 64', "5100 menu 101"]
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n", timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            log = log_lines(folder)
+            self.assertEqual(len(log), 1 + 51, "every line before the quit, none after it")
+            self.assertIn("SysEx", log[-1])
+            documents = read_documents(os.path.join(folder, "home", ".config", "Corvane", "MidiData.json"))
+            self.assertEqual(len(documents), 1, "one complete document")
+            self.assertEqual(len(documents[0]["midi_events"]), 51)
+            layout = os.path.join(folder, "home", ".config", "Corvane")
+            with open(os.path.join(layout, "settings.xml"), encoding="utf-8") as f:
+                self.assertIn("<CorvaneSettings", f.read())
+
     def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
         script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'
         with tempfile.TemporaryDirectory() as folder:
