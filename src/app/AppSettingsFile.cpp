@@ -44,6 +44,7 @@ AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
     settings.hexNumbers = xml.getBoolAttribute ("hexNumbers", false);
     settings.flatNoteNames = xml.getBoolAttribute ("flatNoteNames", false);
     settings.keepWindowsOnTop = xml.getBoolAttribute ("keepWindowsOnTop", false);
+    settings.uiScale = xml.getStringAttribute ("uiScale", "auto");
     return settings;
 }
 
@@ -74,6 +75,8 @@ bool AppSettingsFile::save (const Settings& settings) const
         tree.setProperty ("flatNoteNames", true, nullptr);
     if (settings.keepWindowsOnTop)
         tree.setProperty ("keepWindowsOnTop", true, nullptr);
+    if (settings.uiScale.isNotEmpty() && settings.uiScale != "auto")
+        tree.setProperty ("uiScale", settings.uiScale, nullptr);
 
     file.getParentDirectory().createDirectory();
 

@@ -23,6 +23,7 @@ public:
         bool hexNumbers = false;
         bool flatNoteNames = false;
         bool keepWindowsOnTop = false; // the main and display windows above others
+        juce::String uiScale { "auto" }; // as written: "auto" or a percentage (UiScale reads it)
     };
 
     explicit AppSettingsFile (juce::File file);

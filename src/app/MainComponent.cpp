@@ -7,6 +7,7 @@
 #include "services/CaptureExport.h"
 #include "theme/ColourContrast.h"
 #include "theme/FontFactory.h"
+#include "theme/UiScale.h"
 #include "windows/DisplayWindowLayoutFile.h"
 #include "windows/ShownRows.h"
 
@@ -63,6 +64,14 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     MidiEventText::viewNaming() = { savedSettings.middleCOctave, savedSettings.hexNumbers, savedSettings.flatNoteNames };
     virtualInputWanted = savedSettings.virtualInput;
     keepWindowsOnTop = savedSettings.keepWindowsOnTop;
+
+    // The scale first: every window made from here on is laid out in it.
+    if (const auto choice = UiScale::fromAttribute (savedSettings.uiScale.trim()))
+        uiScale = *choice;
+    else
+        noteDamage ("Corvane: settings.xml: uiScale " + savedSettings.uiScale.quoted()
+                    + " is not auto, 100, 125, 150, 175 or 200; Auto is used.");
+    UiScale::apply (uiScale);
     windowManager.setWindowsAlwaysOnTop (keepWindowsOnTop);
 
     // The theme the user chose last time; a theme file's name works as well as a built-in one.
@@ -220,6 +229,14 @@ ToolWindows::DeviceControls MainComponent::makeDeviceControls()
     controls.setVirtualInputEnabled = [this] (bool enable)
     {
         return setVirtualInputEnabled (enable);
+    };
+    controls.getUiScale = [this]
+    {
+        return uiScale;
+    };
+    controls.setUiScale = [this] (int choice)
+    {
+        setUiScale (choice);
     };
     return controls;
 }
@@ -470,6 +487,16 @@ void MainComponent::setPaused (bool shouldBePaused)
 
     menuModel.menuItemsChanged();
     repaint();
+}
+
+void MainComponent::setUiScale (int choice)
+{
+    if (! UiScale::fromAttribute (UiScale::toAttribute (choice)))
+        return;
+
+    uiScale = choice;
+    UiScale::apply (uiScale);
+    saveSettings();
 }
 
 void MainComponent::setKeepWindowsOnTop (bool shouldKeepOnTop)
@@ -765,6 +792,7 @@ void MainComponent::saveSettings()
     settings.hexNumbers = MidiEventText::viewNaming().hexNumbers;
     settings.flatNoteNames = MidiEventText::viewNaming().flats;
     settings.keepWindowsOnTop = keepWindowsOnTop;
+    settings.uiScale = UiScale::toAttribute (uiScale);
 
     if (logModeDisplay != nullptr)
         savedSettings.logFilters = logModeDisplay->getFilterBar().getState();

@@ -89,6 +89,11 @@ public:
         other programs' windows; kept in the settings. */
     void setKeepWindowsOnTop (bool shouldKeepOnTop);
     bool isKeepingWindowsOnTop() const noexcept override { return keepWindowsOnTop; }
+
+    /** "UI Scale" (settings window): 0 for Auto, else a percentage; applied at once to every
+        window and kept in the settings. */
+    void setUiScale (int choice);
+    int getUiScale() const noexcept { return uiScale; }
     void parentHierarchyChanged() override;
     /** "Quit" (File menu, Ctrl+Q): the normal shutdown, which completes every file. */
     void quit();
@@ -222,6 +227,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool paused = false;
     bool keepWindowsOnTop = false;
+    int uiScale = 0;
     juce::String customLogFilePath;
     juce::StringArray reportedProblems;
     juce::String lastCommandProblem;

@@ -36,6 +36,8 @@ public:
         std::function<bool (const juce::String& device, int channel)> isChannelEnabled;
         std::function<void (const juce::String& device, int channel, bool enabled)> setChannelEnabled;
         std::function<juce::String (bool enable)> setVirtualInputEnabled;
+        std::function<int()> getUiScale;
+        std::function<void (int choice)> setUiScale;
     };
 
     ToolWindows (Services services, DeviceControls controls);

@@ -1,5 +1,7 @@
 #include "windows/DisplayWindowManager.h"
 
+#include "theme/UiScale.h"
+
 namespace Corvane
 {
 namespace
@@ -100,6 +102,7 @@ void DisplayWindowManager::createWindowLocked (const juce::String& name)
     window = std::make_unique<ModeAdaptiveAuxiliaryWindow> (settingsManager, *logger, name, viewMode);
     if (windowsAlwaysOnTop)
         window->setAlwaysOnTop (true);
+    UiScale::fitWindowToDisplay (*window);
 }
 
 bool DisplayWindowManager::isWindowOpen (const juce::String& name) const

@@ -298,5 +298,54 @@ TEST_F (SettingsFileTest, KeepWindowsOnTopHoldsForTheMainAndDisplayWindowsAndAft
     window.reset();
 }
 
+TEST_F (SettingsFileTest, AChosenUiScaleIsAppliedKeptAndComesBackAndABadOneFallsBackToAuto)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto before = desktop.getGlobalScaleFactor();
+    const auto shownScale = []
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
+    };
+
+    writeSettings (R"(<?xml version="1.0" encoding="UTF-8"?><CorvaneSettings enabledMidiDevices="" uiScale="150"/>)");
+    startWith();
+    EXPECT_EQ (component->getUiScale(), 150);
+    EXPECT_NEAR (shownScale(), 1.5, 0.01);
+
+    // Chosen in the settings window: applied at once and written.
+    component->openDeviceSettingsWindow();
+    auto& selector = component->getDeviceSettingsWindow()->getPanel().getUiScaleSelector();
+    EXPECT_EQ (selector.getTitle(), "UI Scale");
+    EXPECT_EQ (selector.getText(), "150%");
+    for (int i = 0; i < selector.getNumItems(); ++i)
+        if (selector.getItemText (i) == "200%")
+            selector.setSelectedItemIndex (i, juce::sendNotificationSync);
+    EXPECT_EQ (component->getUiScale(), 200);
+    EXPECT_NEAR (shownScale(), 2.0, 0.01);
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("uiScale=\"200\""));
+
+    // The settings window fits the display at 200%.
+    const auto area = desktop.getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_TRUE (area.contains (component->getDeviceSettingsWindow()->getBounds()));
+
+    auto xml = stopAndRead();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("uiScale"), "200");
+    desktop.setGlobalScaleFactor (before);
+    startWith();
+    EXPECT_EQ (component->getUiScale(), 200);
+    EXPECT_NEAR (shownScale(), 2.0, 0.01);
+    component.reset();
+
+    // A value that is none of the choices: Auto, and the status line says so.
+    writeSettings (R"(<?xml version="1.0" encoding="UTF-8"?><CorvaneSettings enabledMidiDevices="" uiScale="huge"/>)");
+    startWith();
+    EXPECT_EQ (component->getUiScale(), 0);
+    EXPECT_TRUE (component->getStatusLine().getText().contains ("uiScale \"huge\"")) << component->getStatusLine().getText();
+    xml = stopAndRead();
+    EXPECT_FALSE (xml->hasAttribute ("uiScale")) << "Auto needs no entry";
+    desktop.setGlobalScaleFactor (before);
+}
+
 } // namespace
 } // namespace Corvane
