@@ -1,9 +1,9 @@
 #include "app/MainComponent.h"
 
 #include "app/LogLocation.h"
-#include "services/AppDataFolder.h"
 #include "devices/AudioDeviceManagerMidiDeviceList.h"
 #include "midi/MidiEventText.h"
+#include "services/AppDataFolder.h"
 #include "services/CaptureExport.h"
 #include "theme/ColourContrast.h"
 #include "theme/FontFactory.h"
@@ -559,20 +559,34 @@ void MainComponent::quit()
         app->systemRequestedQuit();
 }
 
+juce::String MainComponent::describeKey (const juce::KeyPress& key)
+{
+    // "ctrl + K" as the framework says it, written as menus do: "Ctrl+K".
+    auto parts = juce::StringArray::fromTokens (key.getTextDescription(), "+", "");
+    for (auto& part : parts)
+    {
+        part = part.trim();
+        part = part.substring (0, 1).toUpperCase() + part.substring (1);
+    }
+    return parts.joinIntoString ("+");
+}
+
 std::vector<InfoPanel::Line> MainComponent::getKeyboardShortcuts()
 {
+    const juce::KeyPress find ('f', juce::ModifierKeys::commandModifier, 0);
+
     // Every key Corvane itself answers, and the list's own keys, in the order a user meets them.
     return {
         { "Main window", {} },
         { "Space", "Pause or resume the displays (View > Pause Display)" },
-        { MainMenuModel::clearDisplayKey.getTextDescription(), "Clear the displays (View > Clear Display)" },
-        { MainMenuModel::quitKey.getTextDescription(), "Quit, completing every file (File > Quit)" },
+        { describeKey (MainMenuModel::clearDisplayKey), "Clear the displays (View > Clear Display)" },
+        { describeKey (MainMenuModel::quitKey), "Quit, completing every file (File > Quit)" },
         { "Log list", {} },
-        { "Ctrl + F", "Find in the list" },
-        { "Enter / Shift + Enter", "Next / previous match of the find bar" },
-        { "Ctrl + A, Ctrl + C", "Select every row, copy the selected rows as text" },
+        { describeKey (find), "Find in the list" },
+        { "Enter, Shift+Enter", "Next and previous match of the find bar" },
+        { "Ctrl+A, Ctrl+C", "Select every row; copy the selected rows as text" },
         { "End", "Go to the newest row and follow the log again" },
-        { "Home, Page Up, Page Down, arrows", "Move through the rows" },
+        { "Home, Page Up, Page Down", "Move through the rows" },
         { "Tool windows", {} },
         { "Escape", "Close the window" },
     };

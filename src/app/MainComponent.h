@@ -101,6 +101,8 @@ public:
     // Help menu.
     /** Every key Corvane answers, as "Keyboard Shortcuts..." lists them. */
     static std::vector<InfoPanel::Line> getKeyboardShortcuts();
+    /** A key as the shortcuts list and the menus write it ("Ctrl+K"). */
+    static juce::String describeKey (const juce::KeyPress& key);
     /** "About Corvane": the version, the licence and the files Corvane writes. */
     std::vector<InfoPanel::Line> getAboutLines() const;
     /** "Open Data Folder": Corvane's folder in the file manager; the status line says where

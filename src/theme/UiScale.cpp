@@ -120,12 +120,21 @@ void UiScale::fitWindowToDisplay (juce::ResizableWindow& window)
         const auto fixed = limits->getMinimumWidth() == limits->getMaximumWidth() && limits->getMinimumHeight() == limits->getMaximumHeight();
         const auto minWidth = juce::jmin (limits->getMinimumWidth(), area.getWidth());
         const auto minHeight = juce::jmin (limits->getMinimumHeight(), area.getHeight());
-        window.setResizeLimits (minWidth, minHeight, fixed ? minWidth : juce::jmax (minWidth, area.getWidth()),
-        fixed ? minHeight : juce::jmax (minHeight, area.getHeight()));
+        const auto maxWidth = fixed ? minWidth : juce::jmax (minWidth, area.getWidth());
+        const auto maxHeight = fixed ? minHeight : juce::jmax (minHeight, area.getHeight());
+
+        // Set only when they change: setting them also pulls the window onto the screen.
+        if (minWidth != limits->getMinimumWidth() || minHeight != limits->getMinimumHeight() || maxWidth != limits->getMaximumWidth()
+            || maxHeight != limits->getMaximumHeight())
+            window.setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     }
 
+    // Too large for the area, a window shrinks into it. At the usual scale a window keeps the
+    // place it was given; at another one, the places worked out for the usual scale may lie
+    // outside the smaller area, so the window is moved into it.
     const auto bounds = window.getBounds();
-    if (! area.contains (bounds))
+    const auto scaled = juce::Desktop::getInstance().getGlobalScaleFactor() != 1.0f;
+    if (bounds.getWidth() > area.getWidth() || bounds.getHeight() > area.getHeight() || (scaled && ! area.contains (bounds)))
         window.setBounds (bounds.constrainedWithin (area));
 }
 } // namespace Corvane

@@ -42,8 +42,9 @@ public:
         makes the target size; then every open window is fitted into the display again. */
     static void apply (int choice);
 
-    /** Keeps a window within its display's working area: its size limits and bounds shrink to
-        it when the scale has grown (its content scrolls where it must). */
+    /** Keeps a window within its display's working area: its size limits and size shrink to
+        it when the scale has grown (its content scrolls where it must); at a scale other than
+        the usual one it is also moved into the area. */
     static void fitWindowToDisplay (juce::ResizableWindow& window);
 };
 } // namespace Corvane

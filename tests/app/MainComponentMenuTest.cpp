@@ -85,8 +85,11 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
 
     // The menu is chosen by name, not by index.
     auto view = itemsOf (component->getMenuModel().getMenuForIndex (0, "View"));
-    ASSERT_EQ (view.size(), 5u);
-    EXPECT_EQ (view[4].text, "Notes and Numbers");
+    ASSERT_EQ (view.size(), 6u);
+    EXPECT_EQ (view[4].id, 104);
+    EXPECT_EQ (view[4].text, "Keep Windows on Top");
+    EXPECT_FALSE (view[4].ticked);
+    EXPECT_EQ (view[5].text, "Notes and Numbers");
 
     // How the views name notes and numbers: a submenu, the usual naming ticked.
     std::vector<std::pair<int, bool>> naming;
@@ -147,18 +150,20 @@ TEST_F (MainComponentMenuTest, EveryKeyTheMainWindowAnswersIsListedAndNoOtherIsT
         });
     };
 
-    // Ctrl+Q is left out here: without an application it has nothing to quit, but it is taken.
-    const juce::KeyPress answered[] = { juce::KeyPress (juce::KeyPress::spaceKey), MainMenuModel::clearDisplayKey, MainMenuModel::quitKey };
-    for (const auto& key : answered)
+    // Without an application Ctrl+Q has nothing to quit, but it is taken.
+    const std::pair<juce::KeyPress, const char*> answered[] = { { juce::KeyPress (juce::KeyPress::spaceKey), "Space" },
+        { MainMenuModel::clearDisplayKey, "Ctrl+K" }, { MainMenuModel::quitKey, "Ctrl+Q" } };
+    for (const auto& [key, name] : answered)
     {
-        SCOPED_TRACE (key.getTextDescription().toStdString());
+        SCOPED_TRACE (name);
         EXPECT_TRUE (component->keyPressed (key));
-        EXPECT_TRUE (isListed (key.getTextDescription()) || (key == juce::KeyPress (juce::KeyPress::spaceKey) && isListed ("Space")));
+        EXPECT_TRUE (isListed (name));
     }
+    EXPECT_TRUE (component->isPaused()) << "Space paused";
     component->setPaused (false);
 
     // The log list's own keys are listed too.
-    for (const auto* name : { "Ctrl + F", "End" })
+    for (const auto* name : { "Ctrl+F", "End" })
         EXPECT_TRUE (isListed (name)) << name;
 
     EXPECT_FALSE (component->keyPressed (juce::KeyPress ('j', juce::ModifierKeys::commandModifier, 0)));
@@ -185,7 +190,8 @@ TEST_F (MainComponentMenuTest, HelpWindowsOpenOnceWithTheirTitlesAndTheFilesCorv
     for (const auto& file : { work.getChildFile ("MidiTraffic.log"), appDataFolder().getChildFile ("MidiData.json"),
          appDataFolder().getChildFile ("settings.xml"), appDataFolder().getChildFile ("DisplaySettings.xml"),
          appDataFolder().getChildFile ("DisplayWindows.xml") })
-        EXPECT_TRUE (text.contains (file.getFullPathName())) << file.getFullPathName() << "\n" << text;
+        EXPECT_TRUE (text.contains (file.getFullPathName())) << file.getFullPathName() << "\n"
+                                                             << text;
 
     // Every line shows whole: the page is as wide as its longest line.
     const auto page = about->getPanel().getPageBounds();
@@ -203,7 +209,12 @@ TEST_F (MainComponentMenuTest, HelpWindowsOpenOnceWithTheirTitlesAndTheFilesCorv
 
 TEST_F (MainComponentMenuTest, OpenDataFolderHandsThePathToTheOpenerOrSaysWhereItIs)
 {
-    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    // The path is given back however the test ends.
+    struct PathRestorer
+    {
+        ~PathRestorer() { setenv ("PATH", path.toRawUTF8(), 1); }
+        juce::String path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    } restorer;
     const auto bin = root.getChildFile ("bin");
     bin.createDirectory();
     const auto record = root.getChildFile ("opened.txt");
@@ -214,7 +225,7 @@ TEST_F (MainComponentMenuTest, OpenDataFolderHandsThePathToTheOpenerOrSaysWhereI
         bool opened;
     };
     const OpenerCase cases[] = {
-        { "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/../opened.txt\"\n", true },
+        { "#!/bin/sh\nprintf '%s' \"$1\" > RECORD\n", true },
         { "#!/bin/sh\nexit 3\n", false },
         { "", false },
     };
@@ -226,7 +237,7 @@ TEST_F (MainComponentMenuTest, OpenDataFolderHandsThePathToTheOpenerOrSaysWhereI
         bin.getChildFile ("xdg-open").deleteFile();
         if (*c.script != 0)
         {
-            ASSERT_TRUE (bin.getChildFile ("xdg-open").replaceWithText (c.script));
+            ASSERT_TRUE (bin.getChildFile ("xdg-open").replaceWithText (juce::String (c.script).replace ("RECORD", record.getFullPathName().quoted ('\'')), false, false, "\n"));
             ASSERT_TRUE (bin.getChildFile ("xdg-open").setExecutePermission (true));
         }
         setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
@@ -248,11 +259,10 @@ TEST_F (MainComponentMenuTest, OpenDataFolderHandsThePathToTheOpenerOrSaysWhereI
             EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
             {
                 return component->getStatusLine().getText().contains ("Corvane's files are in " + folder);
-            })) << component->getStatusLine().getText();
+            }))
+            << component->getStatusLine().getText();
         }
     }
-
-    setenv ("PATH", oldPath.toRawUTF8(), 1);
 }
 
 TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)

@@ -7,7 +7,8 @@ namespace Corvane
 namespace
 {
 /** An X server of the test's own, so that what it sets in the resource database reaches no
-    other program (tests run side by side on the shared display). */
+    other program (tests run side by side on the shared display). Without -noreset a server
+    forgets its resources whenever its last client goes. */
 class PrivateXServer
 {
 public:
@@ -19,7 +20,7 @@ public:
                 continue;
 
             const auto candidate = ":" + juce::String (n);
-            if (! server.start (juce::StringArray { "Xvfb", candidate, "-screen", "0", "1280x800x24", "-nolisten", "tcp" }, 0))
+            if (! server.start (juce::StringArray { "Xvfb", candidate, "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset" }, 0))
                 return;
 
             const auto socket = juce::File ("/tmp/.X11-unix/X" + juce::String (n));
@@ -42,7 +43,7 @@ public:
         const auto file = juce::File::createTempFile (".xrdb");
         file.replaceWithText (resources);
         juce::ChildProcess run;
-        const auto ok = run.start (juce::StringArray { "xrdb", "-display", name, option, file.getFullPathName() }, 0) && run.waitForProcessToFinish (10000)
+        const auto ok = run.start (juce::StringArray { "xrdb", "-display", name, "-nocpp", option, file.getFullPathName() }, 0) && run.waitForProcessToFinish (10000)
                         && run.getExitCode() == 0;
         file.deleteFile();
         return ok;
@@ -69,7 +70,9 @@ TEST (UiScale, ChoicesReadAndWriteAsSettingsKeepThem)
         SCOPED_TRACE (c.attribute);
         EXPECT_EQ (UiScale::fromAttribute (c.attribute), c.choice);
         if (c.choice)
+        {
             EXPECT_EQ (UiScale::toAttribute (*c.choice), c.attribute);
+        }
     }
 
     juce::StringArray names;
@@ -117,9 +120,13 @@ TEST (UiScale, AutoFollowsXftDpiOnTheServerAndOtherwiseTheDisplaysOwnScale)
         const auto* primary = desktop.getDisplays().getPrimaryDisplay();
         ASSERT_NE (primary, nullptr);
         if (c.dpi)
+        {
             EXPECT_NEAR (primary->scale, *c.dpi / 96.0, 0.01);
+        }
         else
+        {
             EXPECT_FLOAT_EQ (desktop.getGlobalScaleFactor(), 1.0f);
+        }
     }
 
     // A chosen percentage is the size whatever the server says.
