@@ -95,11 +95,23 @@ double UiScale::globalFactorFor (int choice, std::optional<double> xftDpi)
 void UiScale::apply (int choice)
 {
     auto& desktop = juce::Desktop::getInstance();
-    desktop.setGlobalScaleFactor (static_cast<float> (globalFactorFor (choice, choice == 0 ? readXftDpi() : std::nullopt)));
 
+    // An open window keeps its size on the screen when the factor changes, and so would show
+    // its content cut or lost in space: it is given back its own size in the new scale.
+    std::vector<std::pair<juce::Component::SafePointer<juce::ResizableWindow>, juce::Rectangle<int>>> windows;
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* window = dynamic_cast<juce::ResizableWindow*> (desktop.getComponent (i)))
-            fitWindowToDisplay (*window);
+            windows.emplace_back (window, window->getBounds());
+
+    desktop.setGlobalScaleFactor (static_cast<float> (globalFactorFor (choice, choice == 0 ? readXftDpi() : std::nullopt)));
+
+    for (auto& [window, bounds] : windows)
+    {
+        if (window == nullptr)
+            continue;
+        window->setBounds (bounds);
+        fitWindowToDisplay (*window);
+    }
 }
 
 void UiScale::fitWindowToDisplay (juce::ResizableWindow& window)
