@@ -27,6 +27,7 @@ MidiDeviceList* devices)
     addAndMakeVisible (uiScaleSelector);
     uiScaleSelector.setTitle ("UI Scale");
     uiScaleLabel.attachToComponent (&uiScaleSelector, true);
+    uiScaleLabel.setMinimumHorizontalScale (0.8f);
     for (const auto choice : UiScale::choices)
         uiScaleSelector.addItem (UiScale::nameOf (choice), choice + 1);
     showUiScale (0);
@@ -213,11 +214,10 @@ void AudioMidiDeviceSettingsComponent::resized()
     auto y = content.getY();
 
     const auto top = juce::jmin (remaining, 30);
-    // Theme and scale side by side, centred; each chooser's label before it.
-    const auto left = juce::jmax (0, (w - 440) / 2);
-    themeLabel.setBounds (left, 10, 80, top);
-    themeSelector.setBounds (left + 90, 10, 120, top);
-    uiScaleSelector.setBounds (left + 320, 10, 110, top);
+    // The theme chooser in the middle, the scale chooser to its right; each label before it.
+    themeLabel.setBounds ((w - 210) / 2, 10, 80, top);
+    themeSelector.setBounds ((w - 210) / 2 + 90, 10, 120, top);
+    uiScaleSelector.setBounds (themeSelector.getRight() + 80, 10, 90, top);
     y += top;
     remaining -= top;
 
