@@ -275,6 +275,10 @@ juce::String ReplayPlayer::windowCommand (const ReplayScript::Command& command)
                 component.answerNextFileDialog (file);
             }
 
+            // Quitting ends the script as closing the window does: the rest has nothing to play into.
+            if (command.menuId == static_cast<int> (MenuCommand::quit))
+                closed = true;
+
             component.getMenuModel().menuItemSelected (command.menuId, 0);
 
             // A command that could not do its work (a save that failed) fails the line.

@@ -151,7 +151,8 @@ juce::String ReplayWindowDriver::snapshot (juce::Component& window, const juce::
     if (auto* document = dynamic_cast<juce::ResizableWindow*> (&window); document != nullptr && document->getContentComponent() != nullptr)
         content = document->getContentComponent();
 
-    const auto image = content->createComponentSnapshot (content->getLocalBounds());
+    // At the interface scale in force, pixel for pixel as the screen shows it.
+    const auto image = content->createComponentSnapshot (content->getLocalBounds(), true, juce::Desktop::getInstance().getGlobalScaleFactor());
     file.getParentDirectory().createDirectory();
 
     const auto result = SafeFileWriter::replace (file, [&] (juce::OutputStream& out)

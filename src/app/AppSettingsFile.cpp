@@ -43,6 +43,8 @@ AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
                                                                  : 4;
     settings.hexNumbers = xml.getBoolAttribute ("hexNumbers", false);
     settings.flatNoteNames = xml.getBoolAttribute ("flatNoteNames", false);
+    settings.keepWindowsOnTop = xml.getBoolAttribute ("keepWindowsOnTop", false);
+    settings.uiScale = xml.getStringAttribute ("uiScale", "auto");
     return settings;
 }
 
@@ -71,6 +73,10 @@ bool AppSettingsFile::save (const Settings& settings) const
         tree.setProperty ("hexNumbers", true, nullptr);
     if (settings.flatNoteNames)
         tree.setProperty ("flatNoteNames", true, nullptr);
+    if (settings.keepWindowsOnTop)
+        tree.setProperty ("keepWindowsOnTop", true, nullptr);
+    if (settings.uiScale.isNotEmpty() && settings.uiScale != "auto")
+        tree.setProperty ("uiScale", settings.uiScale, nullptr);
 
     file.getParentDirectory().createDirectory();
 

@@ -4,8 +4,9 @@
 
 namespace Corvane
 {
-/** settings.xml: the enabled inputs, the chosen log path, the log filters, the theme and
-    whether the virtual input is wanted. A missing file gives the defaults; a damaged one is
+/** settings.xml: the enabled inputs, the chosen log path, the log filters, the theme,
+    whether the virtual input is wanted, the naming in the views, whether the windows stay on
+    top and the interface scale. A missing file gives the defaults; a damaged one is
     moved aside (settings.damaged-<date>.xml) and gives the defaults. */
 class AppSettingsFile final
 {
@@ -21,6 +22,8 @@ public:
         int middleCOctave = 4; // how the views name notes and numbers
         bool hexNumbers = false;
         bool flatNoteNames = false;
+        bool keepWindowsOnTop = false; // the main and display windows above others
+        juce::String uiScale { "auto" }; // as written: "auto" or a percentage (UiScale reads it)
     };
 
     explicit AppSettingsFile (juce::File file);

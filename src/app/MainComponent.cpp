@@ -3,9 +3,11 @@
 #include "app/LogLocation.h"
 #include "devices/AudioDeviceManagerMidiDeviceList.h"
 #include "midi/MidiEventText.h"
+#include "services/AppDataFolder.h"
 #include "services/CaptureExport.h"
 #include "theme/ColourContrast.h"
 #include "theme/FontFactory.h"
+#include "theme/UiScale.h"
 #include "windows/DisplayWindowLayoutFile.h"
 #include "windows/ShownRows.h"
 
@@ -61,6 +63,16 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     customLogFilePath = savedSettings.customLogFilePath;
     MidiEventText::viewNaming() = { savedSettings.middleCOctave, savedSettings.hexNumbers, savedSettings.flatNoteNames };
     virtualInputWanted = savedSettings.virtualInput;
+    keepWindowsOnTop = savedSettings.keepWindowsOnTop;
+
+    // The scale first: every window made from here on is laid out in it.
+    if (const auto choice = UiScale::fromAttribute (savedSettings.uiScale.trim()))
+        uiScale = *choice;
+    else
+        noteDamage ("Corvane: settings.xml: uiScale " + savedSettings.uiScale.quoted()
+                    + " is not auto, 100, 125, 150, 175 or 200; Auto is used.");
+    UiScale::apply (uiScale);
+    windowManager.setWindowsAlwaysOnTop (keepWindowsOnTop);
 
     // The theme the user chose last time; a theme file's name works as well as a built-in one.
     if (const auto builtIn = Theme::createBuiltIn (savedSettings.theme))
@@ -218,6 +230,14 @@ ToolWindows::DeviceControls MainComponent::makeDeviceControls()
     {
         return setVirtualInputEnabled (enable);
     };
+    controls.getUiScale = [this]
+    {
+        return uiScale;
+    };
+    controls.setUiScale = [this] (int choice)
+    {
+        setUiScale (choice);
+    };
     return controls;
 }
 
@@ -272,6 +292,12 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     if (key == MainMenuModel::clearDisplayKey)
     {
         clearDisplays();
+        return true;
+    }
+
+    if (key == MainMenuModel::quitKey)
+    {
+        quit();
         return true;
     }
 
@@ -370,6 +396,7 @@ void MainComponent::perform (MenuCommand command)
         case MenuCommand::logMode: setViewMode (ViewMode::Log); break;
         case MenuCommand::pauseDisplay: setPaused (! paused); break;
         case MenuCommand::clearDisplay: clearDisplays(); break;
+        case MenuCommand::keepWindowsOnTop: setKeepWindowsOnTop (! keepWindowsOnTop); break;
         case MenuCommand::exportMidiFile:
             saveCapture ("Export MIDI File", "Corvane capture.mid", "*.mid;*.midi", &CaptureExport::writeMidiFile);
             break;
@@ -378,6 +405,10 @@ void MainComponent::perform (MenuCommand command)
             break;
         case MenuCommand::saveSysEx: saveCapture ("Save SysEx", "Corvane capture.syx", "*.syx", &CaptureExport::writeSysEx); break;
         case MenuCommand::saveShownRows: saveShownRows(); break;
+        case MenuCommand::quit: quit(); break;
+        case MenuCommand::keyboardShortcuts: toolWindows.openKeyboardShortcuts (getKeyboardShortcuts()); break;
+        case MenuCommand::openDataFolder: openDataFolder(); break;
+        case MenuCommand::about: toolWindows.openAbout (getAboutLines()); break;
         case MenuCommand::middleCIsC3: setNaming (3, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
         case MenuCommand::middleCIsC4: setNaming (4, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
         case MenuCommand::middleCIsC5: setNaming (5, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
@@ -458,6 +489,32 @@ void MainComponent::setPaused (bool shouldBePaused)
     repaint();
 }
 
+void MainComponent::setUiScale (int choice)
+{
+    if (! UiScale::fromAttribute (UiScale::toAttribute (choice)))
+        return;
+
+    uiScale = choice;
+    UiScale::apply (uiScale);
+    saveSettings();
+}
+
+void MainComponent::setKeepWindowsOnTop (bool shouldKeepOnTop)
+{
+    keepWindowsOnTop = shouldKeepOnTop;
+    windowManager.setWindowsAlwaysOnTop (shouldKeepOnTop);
+    parentHierarchyChanged();
+    menuModel.menuItemsChanged();
+    saveSettings();
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    // The main window is the one this component is shown in: it is told when it gets one.
+    if (auto* window = getTopLevelComponent(); window != this && window->isOnDesktop())
+        window->setAlwaysOnTop (keepWindowsOnTop);
+}
+
 void MainComponent::clearDisplays()
 {
     cascadeDisplay->clear();
@@ -491,6 +548,80 @@ juce::Result (*write) (const SessionCapture&, const juce::File&))
 
         lastCommandProblem = "Corvane could not save " + chosen.getFullPathName() + ": " + result.getErrorMessage() + ".";
         reportProblem (lastCommandProblem);
+    });
+}
+
+void MainComponent::quit()
+{
+    // As the window's close button does: the application shuts down, and its shutdown
+    // completes every file. Without an application (a test) there is nothing to quit.
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+juce::String MainComponent::describeKey (const juce::KeyPress& key)
+{
+    // "ctrl + K" as the framework says it, written as menus do: "Ctrl+K".
+    auto parts = juce::StringArray::fromTokens (key.getTextDescription(), "+", "");
+    for (auto& part : parts)
+    {
+        part = part.trim();
+        part = part.substring (0, 1).toUpperCase() + part.substring (1);
+    }
+    return parts.joinIntoString ("+");
+}
+
+std::vector<InfoPanel::Line> MainComponent::getKeyboardShortcuts()
+{
+    const juce::KeyPress find ('f', juce::ModifierKeys::commandModifier, 0);
+
+    // Every key Corvane itself answers, and the list's own keys, in the order a user meets them.
+    return {
+        { "Main window", {} },
+        { "Space", "Pause or resume the displays (View > Pause Display)" },
+        { describeKey (MainMenuModel::clearDisplayKey), "Clear the displays (View > Clear Display)" },
+        { describeKey (MainMenuModel::quitKey), "Quit, completing every file (File > Quit)" },
+        { "Log list", {} },
+        { describeKey (find), "Find in the list" },
+        { "Enter, Shift+Enter", "Next and previous match of the find bar" },
+        { "Ctrl+A, Ctrl+C", "Select every row; copy the selected rows as text" },
+        { "End", "Go to the newest row and follow the log again" },
+        { "Home, Page Up, Page Down", "Move through the rows" },
+        { "Tool windows", {} },
+        { "Escape", "Close the window" },
+    };
+}
+
+std::vector<InfoPanel::Line> MainComponent::getAboutLines() const
+{
+    std::vector<InfoPanel::Line> lines {
+        { "Corvane", {} },
+        { "Version", JUCE_APPLICATION_VERSION_STRING },
+        { "Licence", "GNU General Public License, version 3 or later" },
+        { "Built with", "JUCE " + juce::SystemStats::getJUCEVersion().fromFirstOccurrenceOf ("v", false, false) },
+        { "Files Corvane writes", {} },
+        { "Traffic log", midiLogger != nullptr ? midiLogger->logFile.getFullPathName() : juce::String() },
+        { "MIDI data", aiMidiManager != nullptr ? aiMidiManager->getMidiDataFilePath() : juce::String() },
+        { "Settings", settingsFile.getFile().getFullPathName() },
+        { "Display settings", DisplaySettingsFile::defaultFile().getFullPathName() },
+        { "Window layout", DisplayWindowLayoutFile::defaultFile().getFullPathName() },
+        { "Themes", themeManager.getThemesFolder().getFullPathName() },
+        { "Lock", AppDataFolder::get().getChildFile ("corvane.lock").getFullPathName() },
+        { "Saves", "where you choose them (File menu)" },
+    };
+    return lines;
+}
+
+void MainComponent::openDataFolder()
+{
+    const auto folder = AppDataFolder::get();
+    folder.createDirectory();
+    statusLine.setNotice ("Opening Corvane's folder " + folder.getFullPathName());
+
+    folderOpener.open (folder, [target = safeThis, folder] (const juce::String& reason)
+    {
+        if (auto* component = target.getComponent())
+            component->statusLine.setNotice ("Corvane's files are in " + folder.getFullPathName() + " (" + reason + ")");
     });
 }
 
@@ -674,6 +805,8 @@ void MainComponent::saveSettings()
     settings.middleCOctave = MidiEventText::viewNaming().middleCOctave;
     settings.hexNumbers = MidiEventText::viewNaming().hexNumbers;
     settings.flatNoteNames = MidiEventText::viewNaming().flats;
+    settings.keepWindowsOnTop = keepWindowsOnTop;
+    settings.uiScale = UiScale::toAttribute (uiScale);
 
     if (logModeDisplay != nullptr)
         savedSettings.logFilters = logModeDisplay->getFilterBar().getState();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppSettingsFile.h"
+#include "app/FolderOpener.h"
 #include "app/MainMenuModel.h"
 #include "app/MidiIntake.h"
 #include "app/SaveFileDialog.h"
@@ -83,6 +84,31 @@ public:
     void setPaused (bool shouldBePaused);
     bool isPaused() const noexcept override { return paused; }
     void clearDisplays();
+
+    /** "Keep Windows on Top" (View menu): the main window and the display windows stay above
+        other programs' windows; kept in the settings. */
+    void setKeepWindowsOnTop (bool shouldKeepOnTop);
+    bool isKeepingWindowsOnTop() const noexcept override { return keepWindowsOnTop; }
+
+    /** "UI Scale" (settings window): 0 for Auto, else a percentage; applied at once to every
+        window and kept in the settings. */
+    void setUiScale (int choice);
+    int getUiScale() const noexcept { return uiScale; }
+    void parentHierarchyChanged() override;
+    /** "Quit" (File menu, Ctrl+Q): the normal shutdown, which completes every file. */
+    void quit();
+
+    // Help menu.
+    /** Every key Corvane answers, as "Keyboard Shortcuts..." lists them. */
+    static std::vector<InfoPanel::Line> getKeyboardShortcuts();
+    /** A key as the shortcuts list and the menus write it ("Ctrl+K"). */
+    static juce::String describeKey (const juce::KeyPress& key);
+    /** "About Corvane": the version, the licence and the files Corvane writes. */
+    std::vector<InfoPanel::Line> getAboutLines() const;
+    /** "Open Data Folder": Corvane's folder in the file manager; the status line says where
+        it is when nothing can show it. */
+    void openDataFolder();
+    FolderOpener& getFolderOpener() noexcept { return folderOpener; }
 
     // Tool windows.
     ToolWindows& getToolWindows() noexcept { return toolWindows; }
@@ -195,6 +221,7 @@ private:
     MidiEngine* midiEngine = nullptr;
     MainMenuModel menuModel { *this };
     SaveFileDialog saveDialog;
+    FolderOpener folderOpener;
     SessionCapture capture;
     MidiUnderstanding understanding;
     StatusLine statusLine;
@@ -202,6 +229,8 @@ private:
     // only while the log view does.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool paused = false;
+    bool keepWindowsOnTop = false;
+    int uiScale = 0;
     juce::String customLogFilePath;
     juce::StringArray reportedProblems;
     juce::String lastCommandProblem;

@@ -13,6 +13,7 @@ int idOf (MenuCommand command) noexcept
 } // namespace
 
 const juce::KeyPress MainMenuModel::clearDisplayKey ('k', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress MainMenuModel::quitKey ('q', juce::ModifierKeys::commandModifier, 0);
 
 MainMenuModel::MainMenuModel (Owner& o)
     : owner (o)
@@ -32,7 +33,7 @@ MainMenuModel::~MainMenuModel()
 
 juce::StringArray MainMenuModel::getMenuBarNames()
 {
-    return { "File", "View" };
+    return { "File", "View", "Help" };
 }
 
 juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuName)
@@ -57,6 +58,14 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
         menu.addItem (idOf (MenuCommand::positionControl), "Position Control...");
         menu.addItem (idOf (MenuCommand::performanceSettings), "Performance Settings...");
         menu.addItem (idOf (MenuCommand::routing), "Midi Routing To Display Menu...");
+#if ! JUCE_MAC
+        // A Mac quits from the application menu.
+        menu.addSeparator();
+        juce::PopupMenu::Item quit ("Quit");
+        quit.setID (idOf (MenuCommand::quit));
+        quit.shortcutKeyDescription = quitKey.getTextDescriptionWithIcons();
+        menu.addItem (quit);
+#endif
     }
     else if (menuName == "View")
     {
@@ -76,6 +85,8 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
         menu.addItem (clear);
         menu.addSeparator();
 
+        menu.addItem (idOf (MenuCommand::keepWindowsOnTop), "Keep Windows on Top", true, owner.isKeepingWindowsOnTop());
+
         // How the views name notes and numbers (the traffic log keeps its own words).
         const auto& naming = MidiEventText::viewNaming();
         juce::PopupMenu names;
@@ -86,6 +97,13 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
         names.addItem (idOf (MenuCommand::hexNumbers), "Hexadecimal Numbers", true, naming.hexNumbers);
         names.addItem (idOf (MenuCommand::flatNoteNames), "Flat Note Names", true, naming.flats);
         menu.addSubMenu ("Notes and Numbers", names);
+    }
+    else if (menuName == "Help")
+    {
+        menu.addItem (idOf (MenuCommand::keyboardShortcuts), "Keyboard Shortcuts...");
+        menu.addItem (idOf (MenuCommand::openDataFolder), "Open Data Folder");
+        menu.addSeparator();
+        menu.addItem (idOf (MenuCommand::about), "About Corvane");
     }
 
     return menu;

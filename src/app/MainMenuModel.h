@@ -7,7 +7,7 @@
 
 namespace Corvane
 {
-/** The menu bar: "File" and "View", their items, ticks and keys. What a command does is the
+/** The menu bar: "File", "View" and "Help", their items, ticks and keys. What a command does is the
     owner's business: the model asks it for the state it shows and hands it each choice. */
 class MainMenuModel final : public juce::MenuBarModel
 {
@@ -18,6 +18,7 @@ public:
         virtual void perform (MenuCommand command) = 0;
         virtual ViewMode getViewMode() const = 0;
         virtual bool isPaused() const = 0;
+        virtual bool isKeepingWindowsOnTop() const = 0;
         /** The capture's saves are offered once something was captured. */
         virtual bool hasCapture() const = 0;
     };
@@ -31,6 +32,8 @@ public:
 
     /** "Clear Display" is Ctrl+K (Cmd+K on a Mac). */
     static const juce::KeyPress clearDisplayKey;
+    /** "Quit" is Ctrl+Q (Cmd+Q on a Mac). */
+    static const juce::KeyPress quitKey;
 
 private:
     Owner& owner;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/UiScale.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
@@ -51,6 +53,18 @@ public:
 
         window->setVisible (false);
         window.reset();
+    }
+
+    /** Shows the window in front, within its display (a large scale may have left it too
+        big or out of sight). */
+    void show() const
+    {
+        if (window == nullptr)
+            return;
+
+        UiScale::fitWindowToDisplay (*window);
+        window->setVisible (true);
+        window->toFront (true);
     }
 
     /** Puts the window below another one (gap pixels under its bottom edge), or at the

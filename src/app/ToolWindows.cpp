@@ -19,6 +19,8 @@ void ToolWindows::closeAll()
     positionControlWindow.close();
     routingWindow.close();
     performanceWindow.close();
+    shortcutsWindow.close();
+    aboutWindow.close();
     deviceSettingsWindow.close();
 }
 
@@ -39,10 +41,13 @@ void ToolWindows::openDeviceSettings()
         panel.onVirtualInputToggled = controls.setVirtualInputEnabled;
         const auto isOpen = services.deviceList.isVirtualInputOpen();
         panel.showVirtualInput (isOpen, isOpen ? juce::String() : services.deviceList.getVirtualInputProblem());
+
+        if (controls.getUiScale)
+            panel.showUiScale (controls.getUiScale());
+        panel.onUiScaleChosen = controls.setUiScale;
     }
 
-    deviceSettingsWindow->setVisible (true);
-    deviceSettingsWindow->toFront (true);
+    deviceSettingsWindow.show();
 }
 
 void ToolWindows::initialiseLogSettings (ViewMode mode, CascadeModeVisualDisplay& cascade, LogModeVisualDisplay& log)
@@ -57,6 +62,7 @@ void ToolWindows::initialiseLogSettings (ViewMode mode, CascadeModeVisualDisplay
     });
     logSettingsWindow->setBackgroundColour (ModernLookAndFeel::Colors::background);
     logSettingsWindow->setTopLeftPosition (100, 100);
+    UiScale::fitWindowToDisplay (*logSettingsWindow.get());
 }
 
 void ToolWindows::openLogSettings (ViewMode mode, CascadeModeVisualDisplay& cascade, LogModeVisualDisplay& log)
@@ -64,13 +70,12 @@ void ToolWindows::openLogSettings (ViewMode mode, CascadeModeVisualDisplay& casc
     if (logSettingsWindow != nullptr)
     {
         logSettingsWindow->switchToViewMode (mode);
-        logSettingsWindow->setVisible (true);
-        logSettingsWindow->toFront (true);
+        logSettingsWindow.show();
         return;
     }
 
     initialiseLogSettings (mode, cascade, log);
-    logSettingsWindow->toFront (true);
+    logSettingsWindow.show();
 }
 
 void ToolWindows::openPositionControl()
@@ -86,8 +91,7 @@ void ToolWindows::openPositionControl()
         positionControlWindow.placeBelow (logSettingsWindow.get(), 10, juce::Point<int> (100, 100));
     }
 
-    positionControlWindow->setVisible (true);
-    positionControlWindow->toFront (true);
+    positionControlWindow.show();
 }
 
 void ToolWindows::openRouting()
@@ -107,8 +111,7 @@ void ToolWindows::openRouting()
             routingWindow.placeBelow (logSettingsWindow.get(), 800);
     }
 
-    routingWindow->setVisible (true);
-    routingWindow->toFront (true);
+    routingWindow.show();
 }
 
 void ToolWindows::openPerformance (CascadeModeVisualDisplay& cascade, SharedMidiBuffer& buffer)
@@ -137,13 +140,36 @@ void ToolWindows::openPerformance (CascadeModeVisualDisplay& cascade, SharedMidi
     if (positionControlWindow != nullptr)
         performanceWindow.placeBelow (positionControlWindow.get(), 30);
 
-    performanceWindow->toFront (true);
+    performanceWindow.show();
+}
+
+void ToolWindows::openKeyboardShortcuts (std::vector<InfoPanel::Line> lines)
+{
+    openInfo (shortcutsWindow, keyboardShortcutsTitle, std::move (lines));
+}
+
+void ToolWindows::openAbout (std::vector<InfoPanel::Line> lines)
+{
+    openInfo (aboutWindow, aboutTitle, std::move (lines));
+}
+
+void ToolWindows::openInfo (ToolWindowSlot<InfoWindow>& slot, const juce::String& title, std::vector<InfoPanel::Line> lines)
+{
+    slot.open ([&]
+    {
+        return std::make_unique<InfoWindow> (title, std::move (lines), services.themeManager);
+    });
+
+    slot.show();
 }
 
 void ToolWindows::viewModeChanged (ViewMode mode)
 {
     if (logSettingsWindow != nullptr)
+    {
         logSettingsWindow->switchToViewMode (mode);
+        UiScale::fitWindowToDisplay (*logSettingsWindow.get());
+    }
 
     if (routingWindow != nullptr)
         routingWindow->getPanel().updateForViewModeChange();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/InfoWindow.h"
 #include "app/PerformanceTuningWindow.h"
 #include "app/ToolWindowSlot.h"
 #include "cascade/CascadeModePositionControlWindow.h"
@@ -14,8 +15,8 @@
 
 namespace Corvane
 {
-/** The five tool windows of the main window (settings, appearance, position, routing,
-    performance): each is made when first asked for, placed beside the others, brought to the
+/** The tool windows of the main window (settings, appearance, position, routing,
+    performance, keyboard shortcuts, about): each is made when first asked for, placed beside the others, brought to the
     front when asked for again, and destroyed when closed. Message thread only. */
 class ToolWindows final
 {
@@ -35,6 +36,8 @@ public:
         std::function<bool (const juce::String& device, int channel)> isChannelEnabled;
         std::function<void (const juce::String& device, int channel, bool enabled)> setChannelEnabled;
         std::function<juce::String (bool enable)> setVirtualInputEnabled;
+        std::function<int()> getUiScale;
+        std::function<void (int choice)> setUiScale;
     };
 
     ToolWindows (Services services, DeviceControls controls);
@@ -53,6 +56,11 @@ public:
     /** "Performance Settings...": opens the window unless it is open already. */
     void openPerformance (CascadeModeVisualDisplay& cascade, SharedMidiBuffer& buffer);
 
+    /** "Keyboard Shortcuts...": opens the list of keys, or brings it to the front. */
+    void openKeyboardShortcuts (std::vector<InfoPanel::Line> lines);
+    /** "About Corvane": opens the about window, or brings it to the front. */
+    void openAbout (std::vector<InfoPanel::Line> lines);
+
     /** The main view changed: the appearance window shows its panel, the routing grid follows. */
     void viewModeChanged (ViewMode mode);
     /** The main list was made anew (a new log file): the appearance window's panels use it. */
@@ -67,8 +75,15 @@ public:
     CascadeModePositionControlWindow* getPositionControlWindow() const noexcept { return positionControlWindow.get(); }
     MidiRoutingToDisplayWindow* getRoutingWindow() const noexcept { return routingWindow.get(); }
     PerformanceTuningWindow* getPerformanceWindow() const noexcept { return performanceWindow.get(); }
+    InfoWindow* getKeyboardShortcutsWindow() const noexcept { return shortcutsWindow.get(); }
+    InfoWindow* getAboutWindow() const noexcept { return aboutWindow.get(); }
+
+    static constexpr const char* keyboardShortcutsTitle = "Keyboard Shortcuts";
+    static constexpr const char* aboutTitle = "About Corvane";
 
 private:
+    void openInfo (ToolWindowSlot<InfoWindow>& slot, const juce::String& title, std::vector<InfoPanel::Line> lines);
+
     Services services;
     DeviceControls controls;
 
@@ -77,6 +92,8 @@ private:
     ToolWindowSlot<CascadeModePositionControlWindow> positionControlWindow;
     ToolWindowSlot<MidiRoutingToDisplayWindow> routingWindow;
     ToolWindowSlot<PerformanceTuningWindow> performanceWindow;
+    ToolWindowSlot<InfoWindow> shortcutsWindow;
+    ToolWindowSlot<InfoWindow> aboutWindow;
 
     JUCE_DECLARE_NON_COPYABLE (ToolWindows)
 };

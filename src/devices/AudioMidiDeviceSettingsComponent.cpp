@@ -2,6 +2,7 @@
 
 #include "devices/AudioDeviceManagerMidiDeviceList.h"
 #include "theme/ModernLookAndFeel.h"
+#include "theme/UiScale.h"
 
 namespace Corvane
 {
@@ -22,6 +23,19 @@ MidiDeviceList* devices)
     addAndMakeVisible (themeLabel);
     addAndMakeVisible (themeSelector);
     themeSelector.setTitle ("Theme");
+    addAndMakeVisible (uiScaleLabel);
+    addAndMakeVisible (uiScaleSelector);
+    uiScaleSelector.setTitle ("UI Scale");
+    uiScaleLabel.attachToComponent (&uiScaleSelector, true);
+    uiScaleLabel.setMinimumHorizontalScale (0.8f);
+    for (const auto choice : UiScale::choices)
+        uiScaleSelector.addItem (UiScale::nameOf (choice), choice + 1);
+    showUiScale (0);
+    uiScaleSelector.onChange = [this]
+    {
+        if (onUiScaleChosen && uiScaleSelector.getSelectedId() > 0)
+            onUiScaleChosen (uiScaleSelector.getSelectedId() - 1);
+    };
     addAndMakeVisible (virtualInputToggle);
     addAndMakeVisible (virtualInputNote);
     virtualInputNote.setFont (ModernLookAndFeel::Typography::bodySmall());
@@ -127,6 +141,11 @@ void AudioMidiDeviceSettingsComponent::triggerActivityForDevice (const juce::Str
     }
 }
 
+void AudioMidiDeviceSettingsComponent::showUiScale (int choice)
+{
+    uiScaleSelector.setSelectedId (choice + 1, juce::dontSendNotification);
+}
+
 void AudioMidiDeviceSettingsComponent::showCurrentTheme()
 {
     // The selector shows the theme in force; one it does not list (a theme file) by its name.
@@ -195,8 +214,10 @@ void AudioMidiDeviceSettingsComponent::resized()
     auto y = content.getY();
 
     const auto top = juce::jmin (remaining, 30);
+    // The theme chooser in the middle, the scale chooser to its right; each label before it.
     themeLabel.setBounds ((w - 210) / 2, 10, 80, top);
     themeSelector.setBounds ((w - 210) / 2 + 90, 10, 120, top);
+    uiScaleSelector.setBounds (themeSelector.getRight() + 80, 10, 90, top);
     y += top;
     remaining -= top;
 

@@ -11,7 +11,7 @@
 
 namespace Corvane
 {
-/** The "Corvane Settings" panel: the framework's device selector, the theme chooser, and one row
+/** The "Corvane Settings" panel: the framework's device selector, the theme and scale choosers, and one row
     per enabled MIDI input with an activity light and its sixteen channel buttons. */
 class AudioMidiDeviceSettingsComponent final : public juce::Component
     , public juce::ChangeListener
@@ -32,6 +32,12 @@ public:
     /** Shows the virtual input's state; with a problem and the input closed, the switch is
         disabled and the problem says why. */
     void showVirtualInput (bool isOpen, const juce::String& problem);
+
+    /** Told the scale chosen in "UI Scale" (0 for Auto, else a percentage). */
+    std::function<void (int choice)> onUiScaleChosen;
+    /** Shows the scale in force, without applying anything. */
+    void showUiScale (int choice);
+    juce::ComboBox& getUiScaleSelector() noexcept { return uiScaleSelector; }
     juce::ToggleButton& getVirtualInputToggle() noexcept { return virtualInputToggle; }
     static constexpr int virtualInputRowHeight = 30;
     const juce::Label& getVirtualInputNote() const noexcept { return virtualInputNote; }
@@ -65,6 +71,8 @@ private:
     juce::OwnedArray<MidiActivityIndicator> activityIndicators;
     juce::Label themeLabel { "Theme:", "UI Theme:" };
     juce::ComboBox themeSelector;
+    juce::Label uiScaleLabel { "UI Scale:", "UI Scale:" };
+    juce::ComboBox uiScaleSelector;
     juce::ToggleButton virtualInputToggle { "Virtual input \"Corvane In\"" };
     juce::Label virtualInputNote;
 

@@ -1,5 +1,7 @@
 #include "windows/DisplayWindowManager.h"
 
+#include "theme/UiScale.h"
+
 namespace Corvane
 {
 namespace
@@ -74,6 +76,16 @@ void DisplayWindowManager::createWindow (const juce::String& name)
     createWindowLocked (name);
 }
 
+void DisplayWindowManager::setWindowsAlwaysOnTop (bool shouldBeOnTop)
+{
+    std::lock_guard<std::mutex> lock (windowsMutex);
+    windowsAlwaysOnTop = shouldBeOnTop;
+
+    for (auto& [name, window] : windows)
+        if (window != nullptr)
+            window->setAlwaysOnTop (shouldBeOnTop);
+}
+
 void DisplayWindowManager::createWindowLocked (const juce::String& name)
 {
     if (auto it = windows.find (name); it != windows.end() && it->second != nullptr)
@@ -86,7 +98,11 @@ void DisplayWindowManager::createWindowLocked (const juce::String& name)
     if (logger == nullptr)
         return;
 
-    windows[name] = std::make_unique<ModeAdaptiveAuxiliaryWindow> (settingsManager, *logger, name, viewMode);
+    auto& window = windows[name];
+    window = std::make_unique<ModeAdaptiveAuxiliaryWindow> (settingsManager, *logger, name, viewMode);
+    if (windowsAlwaysOnTop)
+        window->setAlwaysOnTop (true);
+    UiScale::fitWindowToDisplay (*window);
 }
 
 bool DisplayWindowManager::isWindowOpen (const juce::String& name) const

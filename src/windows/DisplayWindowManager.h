@@ -31,6 +31,9 @@ public:
     ViewMode getViewMode() const noexcept { return viewMode; }
 
     void createWindow (const juce::String& name);
+    /** Keeps every display window, and each one made later, above other programs' windows. */
+    void setWindowsAlwaysOnTop (bool shouldBeOnTop);
+    bool areWindowsAlwaysOnTop() const noexcept { return windowsAlwaysOnTop; }
     bool isWindowOpen (const juce::String& name) const;
     void closeWindow (const juce::String& name);
     void reopenWindow (const juce::String& name);
@@ -119,6 +122,7 @@ private:
     MidiDeviceList* deviceList = nullptr;
     ViewMode viewMode = ViewMode::Cascade;
     std::map<juce::String, std::unique_ptr<ModeAdaptiveAuxiliaryWindow>> windows;
+    bool windowsAlwaysOnTop = false;
     std::map<juce::String, bool> windowOpenStates;
     std::map<juce::String, std::set<juce::String>> deviceToWindows;
     std::map<juce::String, std::set<juce::String>> windowToDevices;

@@ -32,6 +32,7 @@ LogAppearanceSettingsMenuWindow::~LogAppearanceSettingsMenuWindow()
 {
     setLookAndFeel (nullptr);
     clearContentComponent();
+    scroller.setViewedComponent (nullptr, false);
     lookAndFeel.reset();
     cascadePanel.reset();
     logPanel.reset();
@@ -41,6 +42,7 @@ void LogAppearanceSettingsMenuWindow::createContentComponentForCurrentMode()
 {
     // The window keeps its panel itself; the framework window only shows it.
     clearContentComponent();
+    scroller.setViewedComponent (nullptr, false);
     cascadePanel.reset();
     logPanel.reset();
 
@@ -62,7 +64,10 @@ void LogAppearanceSettingsMenuWindow::createContentComponentForCurrentMode()
         panel = cascadePanel.get();
     }
 
-    setContentNonOwned (panel, true);
+    scroller.setViewedComponent (panel, false);
+    scroller.setScrollBarsShown (true, false);
+    setContentNonOwned (&scroller, false);
+    resized();
     // Controls made before they joined the window (a slider's value box) take its colours now.
     sendLookAndFeelChange();
 }
@@ -85,6 +90,21 @@ void LogAppearanceSettingsMenuWindow::setLogDisplay (LogModeVisualDisplay& log)
 {
     logDisplay = &log;
     createContentComponentForCurrentMode();
+}
+
+void LogAppearanceSettingsMenuWindow::resized()
+{
+    juce::DialogWindow::resized();
+
+    auto* panel = scroller.getViewedComponent();
+    if (panel == nullptr)
+        return;
+
+    // As large as the window, and never below the height its rows need: then it scrolls.
+    const auto needed = viewMode == ViewMode::Log ? LogModeAppearanceSettingsComponent::preferredHeight : minimumSize;
+    const auto height = juce::jmax (scroller.getHeight(), needed);
+    const auto width = scroller.getWidth() - (height > scroller.getHeight() ? scroller.getScrollBarThickness() : 0);
+    panel->setSize (juce::jmax (0, width), height);
 }
 
 void LogAppearanceSettingsMenuWindow::closeButtonPressed()

@@ -8,7 +8,8 @@
 namespace Corvane
 {
 /** The appearance settings window: hosts the cascade or the log appearance panel, chosen by
-    the main view's mode, and swaps them (and its title) when that mode changes. */
+    the main view's mode, and swaps them (and its title) when that mode changes. The panel
+    scrolls when the window is smaller than the panel needs. */
 class LogAppearanceSettingsMenuWindow final : public juce::DialogWindow
 {
 public:
@@ -22,6 +23,7 @@ public:
         the panels are made again for it. */
     void setLogDisplay (LogModeVisualDisplay& log);
     void closeButtonPressed() override;
+    void resized() override;
 
     ViewMode getViewMode() const noexcept { return viewMode; }
     CascadeModeAppearanceSettingsComponent* getCascadePanel() const noexcept { return cascadePanel.get(); }
@@ -37,6 +39,8 @@ private:
     ViewMode viewMode;
     std::unique_ptr<CascadeModeAppearanceSettingsComponent> cascadePanel;
     std::unique_ptr<LogModeAppearanceSettingsComponent> logPanel;
+    // The panel scrolls in a window smaller than it needs (a large interface scale).
+    juce::Viewport scroller;
     std::unique_ptr<ModernLookAndFeel> lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogAppearanceSettingsMenuWindow)

@@ -55,8 +55,7 @@ protected:
 
 TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
 {
-    EXPECT_EQ (component->getMenuModel().getMenuBarNames(), (juce::StringArray { "File", "View" }));
-    EXPECT_EQ (component->getMenuModel().getMenuBarNames().size(), 2);
+    EXPECT_EQ (component->getMenuModel().getMenuBarNames(), (juce::StringArray { "File", "View", "Help" }));
     EXPECT_EQ (component->getMenuModel().getMenuForIndex (0, "Edit").getNumItems(), 0);
 
     const auto file = itemsOf (component->getMenuModel().getMenuForIndex (0, "File"));
@@ -78,13 +77,19 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
         { 5, "Position Control..." },
         { 6, "Performance Settings..." },
         { 3, "Midi Routing To Display Menu..." },
+#if ! JUCE_MAC
+        { 11, "Quit" },
+#endif
     };
     EXPECT_EQ (fileItems, expectedFile);
 
     // The menu is chosen by name, not by index.
     auto view = itemsOf (component->getMenuModel().getMenuForIndex (0, "View"));
-    ASSERT_EQ (view.size(), 5u);
-    EXPECT_EQ (view[4].text, "Notes and Numbers");
+    ASSERT_EQ (view.size(), 6u);
+    EXPECT_EQ (view[4].id, 104);
+    EXPECT_EQ (view[4].text, "Keep Windows on Top");
+    EXPECT_FALSE (view[4].ticked);
+    EXPECT_EQ (view[5].text, "Notes and Numbers");
 
     // How the views name notes and numbers: a submenu, the usual naming ticked.
     std::vector<std::pair<int, bool>> naming;
@@ -122,6 +127,142 @@ TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
     EXPECT_TRUE (view[1].ticked);
     EXPECT_TRUE (view[2].ticked) << "paused";
     component->perform (MenuCommand::pauseDisplay);
+}
+
+TEST_F (MainComponentMenuTest, TheHelpMenuHasItsThreeItems)
+{
+    std::vector<std::pair<int, juce::String>> items;
+    for (const auto& i : itemsOf (component->getMenuModel().getMenuForIndex (2, "Help")))
+        items.push_back ({ i.id, i.text });
+
+    const std::vector<std::pair<int, juce::String>> expected { { 200, "Keyboard Shortcuts..." }, { 201, "Open Data Folder" }, { 202, "About Corvane" } };
+    EXPECT_EQ (items, expected);
+}
+
+TEST_F (MainComponentMenuTest, EveryKeyTheMainWindowAnswersIsListedAndNoOtherIsTaken)
+{
+    const auto listed = MainComponent::getKeyboardShortcuts();
+    const auto isListed = [&] (const juce::String& description)
+    {
+        return std::any_of (listed.begin(), listed.end(), [&] (const InfoPanel::Line& line)
+        {
+            return line.name == description || line.name.startsWith (description + ",");
+        });
+    };
+
+    // Without an application Ctrl+Q has nothing to quit, but it is taken.
+    const std::pair<juce::KeyPress, const char*> answered[] = { { juce::KeyPress (juce::KeyPress::spaceKey), "Space" },
+        { MainMenuModel::clearDisplayKey, "Ctrl+K" }, { MainMenuModel::quitKey, "Ctrl+Q" } };
+    for (const auto& [key, name] : answered)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (component->keyPressed (key));
+        EXPECT_TRUE (isListed (name));
+    }
+    EXPECT_TRUE (component->isPaused()) << "Space paused";
+    component->setPaused (false);
+
+    // The log list's own keys are listed too.
+    for (const auto* name : { "Ctrl+F", "End" })
+        EXPECT_TRUE (isListed (name)) << name;
+
+    EXPECT_FALSE (component->keyPressed (juce::KeyPress ('j', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (component->keyPressed (juce::KeyPress ('q')));
+}
+
+TEST_F (MainComponentMenuTest, HelpWindowsOpenOnceWithTheirTitlesAndTheFilesCorvaneWrites)
+{
+    component->perform (MenuCommand::keyboardShortcuts);
+    component->perform (MenuCommand::keyboardShortcuts);
+    auto* keys = component->getToolWindows().getKeyboardShortcutsWindow();
+    ASSERT_NE (keys, nullptr);
+    EXPECT_EQ (keys->getName(), "Keyboard Shortcuts");
+    EXPECT_EQ (keys->getTitle(), "Keyboard Shortcuts");
+    EXPECT_TRUE (keys->getPanel().getText().contains ("Space\tPause"));
+
+    component->perform (MenuCommand::about);
+    auto* about = component->getToolWindows().getAboutWindow();
+    ASSERT_NE (about, nullptr);
+    EXPECT_EQ (about->getName(), "About Corvane");
+    const auto text = about->getPanel().getText();
+    EXPECT_TRUE (text.contains (JUCE_APPLICATION_VERSION_STRING));
+    EXPECT_TRUE (text.contains ("version 3 or later"));
+    for (const auto& file : { work.getChildFile ("MidiTraffic.log"), appDataFolder().getChildFile ("MidiData.json"),
+         appDataFolder().getChildFile ("settings.xml"), appDataFolder().getChildFile ("DisplaySettings.xml"),
+         appDataFolder().getChildFile ("DisplayWindows.xml") })
+        EXPECT_TRUE (text.contains (file.getFullPathName())) << file.getFullPathName() << "\n"
+                                                             << text;
+
+    // Every line shows whole: the page is as wide as its longest line.
+    const auto page = about->getPanel().getPageBounds();
+    const auto font = juce::Font (14.0f);
+    for (const auto& line : about->getPanel().getLines())
+        EXPECT_LT (font.getStringWidthFloat (line.value), static_cast<float> (page.getWidth())) << line.value;
+
+    // Closed with its button, the window goes; asked for again, it comes back.
+    about->closeButtonPressed();
+    TestSupport::drainMessageLoop();
+    EXPECT_EQ (component->getToolWindows().getAboutWindow(), nullptr);
+    component->perform (MenuCommand::about);
+    EXPECT_NE (component->getToolWindows().getAboutWindow(), nullptr);
+}
+
+TEST_F (MainComponentMenuTest, OpenDataFolderHandsThePathToTheOpenerOrSaysWhereItIs)
+{
+    // The path is given back however the test ends.
+    struct PathRestorer
+    {
+        ~PathRestorer() { setenv ("PATH", path.toRawUTF8(), 1); }
+        juce::String path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    } restorer;
+    const auto bin = root.getChildFile ("bin");
+    bin.createDirectory();
+    const auto record = root.getChildFile ("opened.txt");
+
+    struct OpenerCase
+    {
+        const char* script; // the xdg-open on the path; none when empty
+        bool opened;
+    };
+    const OpenerCase cases[] = {
+        { "#!/bin/sh\nprintf '%s' \"$1\" > RECORD\n", true },
+        { "#!/bin/sh\nexit 3\n", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        record.deleteFile();
+        bin.getChildFile ("xdg-open").deleteFile();
+        if (*c.script != 0)
+        {
+            ASSERT_TRUE (bin.getChildFile ("xdg-open").replaceWithText (juce::String (c.script).replace ("RECORD", record.getFullPathName().quoted ('\'')), false, false, "\n"));
+            ASSERT_TRUE (bin.getChildFile ("xdg-open").setExecutePermission (true));
+        }
+        setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+        component->getStatusLine().setNotice ({});
+
+        component->perform (MenuCommand::openDataFolder);
+        const auto folder = appDataFolder().getFullPathName();
+
+        if (c.opened)
+        {
+            ASSERT_TRUE (TestSupport::runMessageLoopUntil ([&]
+            {
+                return record.existsAsFile() && record.getSize() > 0;
+            }));
+            EXPECT_EQ (record.loadFileAsString(), folder);
+        }
+        else
+        {
+            EXPECT_TRUE (TestSupport::runMessageLoopUntil ([&]
+            {
+                return component->getStatusLine().getText().contains ("Corvane's files are in " + folder);
+            }))
+            << component->getStatusLine().getText();
+        }
+    }
 }
 
 TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)

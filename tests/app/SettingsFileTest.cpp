@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 
+#include <app/CorvaneApplication.h>
 #include <app/MainComponent.h>
 #include <devices/DeclaredMidiDeviceList.h>
 #include <midi/MidiEventText.h>
@@ -248,5 +249,103 @@ TEST_F (SettingsFileTest, HowTheViewsNameNotesAndNumbersComesBackAndTheLogKeepsI
     EXPECT_FALSE (plain->hasAttribute ("middleC") || plain->hasAttribute ("hexNumbers") || plain->hasAttribute ("flatNoteNames"));
     EXPECT_TRUE (MidiEventText::viewNaming().isDefault());
 }
+TEST_F (SettingsFileTest, KeepWindowsOnTopHoldsForTheMainAndDisplayWindowsAndAfterARestart)
+{
+    const auto open = []
+    {
+        return std::make_unique<CorvaneApplication::MainWindow> ("Corvane", std::make_unique<DeclaredMidiDeviceList>());
+    };
+    const auto ticked = [] (MainComponent& main)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (main.getMenuModel().getMenuForIndex (1, "View")); it.next();)
+            if (it.getItem().itemID == static_cast<int> (MenuCommand::keepWindowsOnTop))
+                return it.getItem().isTicked;
+        ADD_FAILURE() << "no Keep Windows on Top item";
+        return false;
+    };
+
+    auto window = open();
+    auto* main = &window->getMainComponent();
+    main->getWindowManager().createWindow ("A");
+    EXPECT_FALSE (window->isAlwaysOnTop());
+    EXPECT_FALSE (ticked (*main));
+
+    main->perform (MenuCommand::keepWindowsOnTop);
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_TRUE (main->getWindowManager().getWindow ("A")->isAlwaysOnTop());
+    main->getWindowManager().createWindow ("B");
+    EXPECT_TRUE (main->getWindowManager().getWindow ("B")->isAlwaysOnTop()) << "a window made later";
+    EXPECT_TRUE (ticked (*main));
+
+    // A restart: the window and its display windows come back on top.
+    window.reset();
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("keepWindowsOnTop=\"1\""));
+    window = open();
+    main = &window->getMainComponent();
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    ASSERT_NE (main->getWindowManager().getWindow ("A"), nullptr);
+    EXPECT_TRUE (main->getWindowManager().getWindow ("A")->isAlwaysOnTop());
+    EXPECT_TRUE (ticked (*main));
+
+    // Off again, and off after the next restart.
+    main->perform (MenuCommand::keepWindowsOnTop);
+    EXPECT_FALSE (window->isAlwaysOnTop());
+    EXPECT_FALSE (main->getWindowManager().getWindow ("A")->isAlwaysOnTop());
+    window.reset();
+    window = open();
+    EXPECT_FALSE (window->isAlwaysOnTop());
+    EXPECT_FALSE (settingsFile().loadFileAsString().contains ("keepWindowsOnTop"));
+    window.reset();
+}
+
+TEST_F (SettingsFileTest, AChosenUiScaleIsAppliedKeptAndComesBackAndABadOneFallsBackToAuto)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const auto before = desktop.getGlobalScaleFactor();
+    const auto shownScale = []
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
+    };
+
+    writeSettings (R"(<?xml version="1.0" encoding="UTF-8"?><CorvaneSettings enabledMidiDevices="" uiScale="150"/>)");
+    startWith();
+    EXPECT_EQ (component->getUiScale(), 150);
+    EXPECT_NEAR (shownScale(), 1.5, 0.01);
+
+    // Chosen in the settings window: applied at once and written.
+    component->openDeviceSettingsWindow();
+    auto& selector = component->getDeviceSettingsWindow()->getPanel().getUiScaleSelector();
+    EXPECT_EQ (selector.getTitle(), "UI Scale");
+    EXPECT_EQ (selector.getText(), "150%");
+    for (int i = 0; i < selector.getNumItems(); ++i)
+        if (selector.getItemText (i) == "200%")
+            selector.setSelectedItemIndex (i, juce::sendNotificationSync);
+    EXPECT_EQ (component->getUiScale(), 200);
+    EXPECT_NEAR (shownScale(), 2.0, 0.01);
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("uiScale=\"200\""));
+
+    // The settings window fits the display at 200%.
+    const auto area = desktop.getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_TRUE (area.contains (component->getDeviceSettingsWindow()->getBounds()));
+
+    auto xml = stopAndRead();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("uiScale"), "200");
+    desktop.setGlobalScaleFactor (before);
+    startWith();
+    EXPECT_EQ (component->getUiScale(), 200);
+    EXPECT_NEAR (shownScale(), 2.0, 0.01);
+    component.reset();
+
+    // A value that is none of the choices: Auto, and the status line says so.
+    writeSettings (R"(<?xml version="1.0" encoding="UTF-8"?><CorvaneSettings enabledMidiDevices="" uiScale="huge"/>)");
+    startWith();
+    EXPECT_EQ (component->getUiScale(), 0);
+    EXPECT_TRUE (component->getStatusLine().getText().contains ("uiScale \"huge\"")) << component->getStatusLine().getText();
+    xml = stopAndRead();
+    EXPECT_FALSE (xml->hasAttribute ("uiScale")) << "Auto needs no entry";
+    desktop.setGlobalScaleFactor (before);
+}
+
 } // namespace
 } // namespace Corvane

@@ -243,7 +243,8 @@ TEST_F (AppearancePanelTest, TheSettingsWindowSwapsItsPanelAndTitleWithTheView)
     EXPECT_EQ (window.getName(), "Cascade Mode Settings");
     EXPECT_EQ (window.getLogPanel(), nullptr);
     ASSERT_NE (window.getCascadePanel(), nullptr);
-    EXPECT_EQ (window.getContentComponent(), window.getCascadePanel());
+    EXPECT_TRUE (window.getContentComponent()->isParentOf (window.getCascadePanel()));
+    EXPECT_EQ (window.getCascadePanel()->getWidth(), window.getContentComponent()->getWidth()) << "as wide as the window while it fits";
     EXPECT_GE (window.getWidth(), 600);
 }
 

@@ -330,6 +330,68 @@ class ReplayEndToEnd(unittest.TestCase):
                 text = f.read()
             self.assertIn('<CorvaneSettings enabledMidiDevices="" theme="System"/>', text)
 
+    def test_quit_from_the_file_menu_completes_every_file(self):
+        lines = ['device "Keys" k1']
+        lines += [f'{i * 5} "Keys" 90 {40 + i:02X} 64' for i in range(50)]
+        lines += ['300 "Keys" F0 7E 7F 06 01 F7', "400 menu 11", '5000 "Keys" 90 3D 64', "5100 menu 101"]
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n", timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            log = log_lines(folder)
+            self.assertEqual(len(log), 1 + 51, "every line before the quit, none after it")
+            self.assertIn("SysEx", log[-1])
+            documents = read_documents(os.path.join(folder, "home", ".config", "Corvane", "MidiData.json"))
+            self.assertEqual(len(documents), 1, "one complete document")
+            self.assertEqual(len(documents[0]["midi_events"]), 51)
+            layout = os.path.join(folder, "home", ".config", "Corvane")
+            with open(os.path.join(layout, "settings.xml"), encoding="utf-8") as f:
+                self.assertIn("<CorvaneSettings", f.read())
+
+    def test_every_window_at_100_and_200_percent_under_dark_and_light(self):
+        windows = {"main": "Corvane", "settings": "Corvane Settings", "keys": "Keyboard Shortcuts",
+                   "about": "About Corvane", "performance": "Performance Settings",
+                   "routing": "Midi Routing To Display Menu", "position": "Position Control",
+                   "appearance": "Cascade Mode Settings"}
+        backgrounds = {"Light": (0xff, 0xff, 0xff), "Dark": (0x1e, 0x1e, 0x1e)}
+        lines = ['device "Keys" k1', '0 "Keys" 90 3C 64', "10 menu 1", "20 menu 200", "30 menu 202",
+                 "40 menu 6", "50 menu 3", "60 menu 5", "70 menu 2"]
+        t = 100
+        for theme in backgrounds:
+            for scale in ("100%", "200%"):
+                lines += [f'{t} set "Corvane Settings" "Theme" "{theme}"',
+                          f'{t + 10} set "Corvane Settings" "UI Scale" "{scale}"',
+                          f"{t + 20} menu 200", f"{t + 30} menu 202"]
+                lines += [f'{t + 600} snapshot {key}-{theme}-{scale[:-1]}.png "{title}"' for key, title in windows.items()]
+                t += 1000
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            keep = os.environ.get("CORVANE_SNAPSHOT_DIR")
+            for theme, background in backgrounds.items():
+                for scale in ("100", "200"):
+                    for key in windows:
+                        path = os.path.join(folder, f"{key}-{theme}-{scale}.png")
+                        if keep:
+                            os.makedirs(keep, exist_ok=True)
+                            with open(path, "rb") as src, open(os.path.join(keep, f"scale-{key}-{theme}-{scale}.png"), "wb") as dst:
+                                dst.write(src.read())
+                        width, height = png_size(path)
+                        # Pixel for pixel as shown: every window within the 1280 x 800 screen.
+                        self.assertLessEqual(width, 1280, path)
+                        self.assertLessEqual(height, 800, path)
+                    for key in ("keys", "about"):
+                        width, height, rows = read_png(os.path.join(folder, f"{key}-{theme}-{scale}.png"))
+                        self.assertEqual(rows[2][2], background, f"{key} under {theme}")
+                        text = count_pixels(rows, (0, 0, width, height), lambda p: p != background)
+                        self.assertGreater(text, 500, f"{key} shows its text")
+                # Twice the scale, twice the pixels for the same text.
+                small = png_size(os.path.join(folder, f"about-{theme}-100.png"))
+                large = png_size(os.path.join(folder, f"about-{theme}-200.png"))
+                self.assertGreater(large[0] * large[1], small[0] * small[1] * 2)
+            with open(os.path.join(folder, "home", ".config", "Corvane", "settings.xml"), encoding="utf-8") as f:
+                self.assertIn('uiScale="200"', f.read())
+
     def test_a_malformed_script_names_the_line_and_feeds_nothing(self):
         script = '0 "Keys" 90 3C 64\n5 "Keys" 90 3C\n'
         with tempfile.TemporaryDirectory() as folder:
