@@ -275,6 +275,17 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // The list's keys when the list itself does not have the focus.
+    for (const auto& [listKey, command] : { std::pair (MainMenuModel::findKey, MenuCommand::findInLog),
+         std::pair (MainMenuModel::copyKey, MenuCommand::copyRows), std::pair (MainMenuModel::selectAllKey, MenuCommand::selectAllRows) })
+    {
+        if (key == listKey && currentViewMode == ViewMode::Log)
+        {
+            perform (command);
+            return true;
+        }
+    }
+
     return false;
 }
 
@@ -378,6 +389,9 @@ void MainComponent::perform (MenuCommand command)
             break;
         case MenuCommand::saveSysEx: saveCapture ("Save SysEx", "Corvane capture.syx", "*.syx", &CaptureExport::writeSysEx); break;
         case MenuCommand::saveShownRows: saveShownRows(); break;
+        case MenuCommand::findInLog:
+        case MenuCommand::copyRows:
+        case MenuCommand::selectAllRows: editLogRows (command); break;
         case MenuCommand::middleCIsC3: setNaming (3, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
         case MenuCommand::middleCIsC4: setNaming (4, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
         case MenuCommand::middleCIsC5: setNaming (5, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
@@ -503,6 +517,23 @@ void MainComponent::setNaming (int middleCOctave, bool hexNumbers, bool flats)
     saveSettings();
 }
 
+void MainComponent::editLogRows (MenuCommand command)
+{
+    if (currentViewMode != ViewMode::Log)
+    {
+        lastCommandProblem = "Find, Copy and Select All work on the rows of the log view: switch to View > Log Mode first";
+        statusLine.setNotice (lastCommandProblem);
+        return;
+    }
+
+    if (command == MenuCommand::findInLog)
+        logModeDisplay->showFindBar();
+    else if (command == MenuCommand::selectAllRows)
+        logModeDisplay->selectAllRows();
+    else if (! logModeDisplay->copySelectedRows())
+        statusLine.setNotice ("Nothing to copy: select rows first (click, Shift-click or Ctrl+A)");
+}
+
 void MainComponent::saveShownRows()
 {
     if (currentViewMode != ViewMode::Log)
@@ -608,6 +639,11 @@ void MainComponent::makeMainLogDisplay (MidiLogger& logger, const juce::String& 
         logModeDisplay->getFilterBar().setState (filters);
 
     logModeDisplay->getColumns().setState (savedSettings.logColumns);
+    logModeDisplay->onSaveShownRows = [target = safeThis]
+    {
+        if (auto* component = target.getComponent())
+            component->saveShownRows();
+    };
     logModeDisplay->getColumns().onChange = [target = safeThis]
     {
         if (auto* component = target.getComponent())

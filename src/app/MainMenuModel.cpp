@@ -13,6 +13,9 @@ int idOf (MenuCommand command) noexcept
 } // namespace
 
 const juce::KeyPress MainMenuModel::clearDisplayKey ('k', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress MainMenuModel::findKey ('f', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress MainMenuModel::copyKey ('c', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress MainMenuModel::selectAllKey ('a', juce::ModifierKeys::commandModifier, 0);
 
 MainMenuModel::MainMenuModel (Owner& o)
     : owner (o)
@@ -32,7 +35,7 @@ MainMenuModel::~MainMenuModel()
 
 juce::StringArray MainMenuModel::getMenuBarNames()
 {
-    return { "File", "View" };
+    return { "File", "Edit", "View" };
 }
 
 juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuName)
@@ -57,6 +60,22 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
         menu.addItem (idOf (MenuCommand::positionControl), "Position Control...");
         menu.addItem (idOf (MenuCommand::performanceSettings), "Performance Settings...");
         menu.addItem (idOf (MenuCommand::routing), "Midi Routing To Display Menu...");
+    }
+    else if (menuName == "Edit")
+    {
+        // The log list's rows: the cascade view has nothing to select or find.
+        const auto inLog = owner.getViewMode() == ViewMode::Log;
+        const auto addWithKey = [&menu, inLog] (MenuCommand command, const char* text, const juce::KeyPress& key)
+        {
+            juce::PopupMenu::Item item (text);
+            item.setID (idOf (command)).setEnabled (inLog);
+            item.shortcutKeyDescription = key.getTextDescriptionWithIcons();
+            menu.addItem (item);
+        };
+        addWithKey (MenuCommand::copyRows, "Copy", copyKey);
+        addWithKey (MenuCommand::selectAllRows, "Select All", selectAllKey);
+        menu.addSeparator();
+        addWithKey (MenuCommand::findInLog, "Find...", findKey);
     }
     else if (menuName == "View")
     {

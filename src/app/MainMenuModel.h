@@ -7,7 +7,7 @@
 
 namespace Corvane
 {
-/** The menu bar: "File" and "View", their items, ticks and keys. What a command does is the
+/** The menu bar: "File", "Edit" and "View", their items, ticks and keys. What a command does is the
     owner's business: the model asks it for the state it shows and hands it each choice. */
 class MainMenuModel final : public juce::MenuBarModel
 {
@@ -31,6 +31,8 @@ public:
 
     /** "Clear Display" is Ctrl+K (Cmd+K on a Mac). */
     static const juce::KeyPress clearDisplayKey;
+    /** The log list's "Find..." (Ctrl+F), "Copy" (Ctrl+C) and "Select All" (Ctrl+A). */
+    static const juce::KeyPress findKey, copyKey, selectAllKey;
 
 private:
     Owner& owner;

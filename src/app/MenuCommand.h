@@ -24,7 +24,10 @@ enum class MenuCommand
     middleCIsC4 = 111,
     middleCIsC5 = 112,
     hexNumbers = 120,
-    flatNoteNames = 121
+    flatNoteNames = 121,
+    findInLog = 300,
+    copyRows = 301,
+    selectAllRows = 302
 };
 
 /** Every command, for those who take an id from outside (a script) and must check it. */
@@ -32,7 +35,7 @@ inline constexpr MenuCommand allMenuCommands[] = { MenuCommand::settings, MenuCo
     MenuCommand::saveFileLocation, MenuCommand::positionControl, MenuCommand::performanceSettings, MenuCommand::exportMidiFile,
     MenuCommand::saveCaptureScript, MenuCommand::saveSysEx, MenuCommand::saveShownRows, MenuCommand::cascadeMode, MenuCommand::logMode,
     MenuCommand::pauseDisplay, MenuCommand::clearDisplay, MenuCommand::middleCIsC3, MenuCommand::middleCIsC4, MenuCommand::middleCIsC5,
-    MenuCommand::hexNumbers, MenuCommand::flatNoteNames };
+    MenuCommand::hexNumbers, MenuCommand::flatNoteNames, MenuCommand::findInLog, MenuCommand::copyRows, MenuCommand::selectAllRows };
 
 /** True when the id is one of the commands above. */
 constexpr bool isMenuCommand (int id) noexcept
