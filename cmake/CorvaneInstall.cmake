@@ -4,9 +4,9 @@ include (GNUInstallDirs)
 set_target_properties (midi_engine PROPERTIES PUBLIC_HEADER ${CMAKE_SOURCE_DIR}/engine/midi_engine.h)
 
 # The programs find the engine library beside them in the prefix, wherever it is installed.
-set_target_properties (Corvane corvane-replay PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+set_target_properties (corvane corvane-replay PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 
-install (TARGETS Corvane corvane-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install (TARGETS corvane corvane-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install (TARGETS midi_engine
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

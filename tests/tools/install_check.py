@@ -22,7 +22,7 @@ class InstallCheck(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
 
             app_id = "org.corvane.Corvane"
-            expected = ["bin/Corvane", "bin/corvane-replay", "include/midi_engine.h",
+            expected = ["bin/corvane", "bin/corvane-replay", "include/midi_engine.h",
                         f"share/applications/{app_id}.desktop", f"share/metainfo/{app_id}.metainfo.xml",
                         f"share/icons/hicolor/scalable/apps/{app_id}.svg",
                         f"share/icons/hicolor/256x256/apps/{app_id}.png", "share/man/man1/corvane-replay.1"]
@@ -33,7 +33,7 @@ class InstallCheck(unittest.TestCase):
 
             desktop = os.path.join(prefix, "share", "applications", f"{app_id}.desktop")
             with open(desktop, encoding="utf-8") as f:
-                self.assertIn("Exec=Corvane\n", f.read())
+                self.assertIn("Exec=corvane\n", f.read())
             if shutil.which("desktop-file-validate"):
                 result = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)

@@ -754,17 +754,18 @@ class DataSafetyEndToEnd(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")))
             self.assertFalse(os.path.exists(os.path.join(folder, "home", ".config")))
 
-            app = os.path.join(os.path.dirname(REPLAY), "..", "..", "..", "Corvane_artefacts")
+            # The program's command is "corvane", built beside the tool.
+            app = os.path.join(os.path.dirname(REPLAY), "..", "..", "..", "corvane_artefacts")
             for root, _, files in os.walk(app):
-                if "Corvane" in files:
-                    result = subprocess.run([os.path.join(root, "Corvane")], cwd=folder, capture_output=True,
+                if "corvane" in files:
+                    result = subprocess.run([os.path.join(root, "corvane")], cwd=folder, capture_output=True,
                                             text=True, timeout=60, env=env)
                     self.assertNotEqual(result.returncode, 0)
                     self.assertIn("display", result.stderr)
                     self.assertFalse(os.path.exists(os.path.join(folder, "home", ".config")))
                     break
             else:
-                self.fail("the Corvane app was not found beside the replay tool")
+                self.fail("the corvane program was not found beside the replay tool")
 
 
 def replay_env(folder):
