@@ -512,7 +512,7 @@ void MainComponent::setNaming (int middleCOctave, bool hexNumbers, bool flats)
 {
     // New lines and rows take it at once; the list's rows are named anew as they are drawn.
     MidiEventText::viewNaming() = { middleCOctave, hexNumbers, flats };
-    logModeDisplay->getListBox().repaint();
+    logModeDisplay->rowTextChanged();
     menuModel.menuItemsChanged();
     saveSettings();
 }

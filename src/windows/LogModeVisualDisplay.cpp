@@ -531,6 +531,12 @@ void LogModeVisualDisplay::updateMatches (bool fromScratch)
     findBar.setCount (currentMatch + 1, static_cast<int> (matchRows.size()));
 }
 
+void LogModeVisualDisplay::rowTextChanged()
+{
+    updateMatches (true);
+    listBox.repaint();
+}
+
 void LogModeVisualDisplay::stepMatch (bool forward)
 {
     if (matchRows.empty())

@@ -128,6 +128,8 @@ public:
     int getCurrentMatchRow() const noexcept;
     /** To the next (or previous) match, round from the last to the first; the list scrolls to it. */
     void stepMatch (bool forward);
+    /** Finds again in every row, after their text changed (how notes and numbers are named). */
+    void rowTextChanged();
 
     // Selection and copying: click, Shift-click, Ctrl-click, Ctrl+A; Ctrl+C copies.
     /** A shown row as copied and searched: its cells, two spaces apart. */

@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 
+#include <midi/MidiEventText.h>
 #include <windows/LogModeVisualDisplay.h>
 
 namespace Corvane
@@ -269,6 +270,18 @@ TEST_F (LogFindTest, RowsTheLoggerWroteAreCopiedWithTheirDeviceChannelAndBytes)
     display->showFindBar();
     display->getFindBar().setQuery ("keys  note on");
     EXPECT_EQ (display->getMatchRows(), (std::vector<int> { 1 }));
+
+    // Named anew (middle C as C3), the rows are found by their new words.
+    struct Restore
+    {
+        ~Restore() { MidiEventText::viewNaming() = {}; }
+    } restore;
+    display->getFindBar().setQuery ("(C3)");
+    EXPECT_TRUE (display->getMatchRows().empty());
+    MidiEventText::viewNaming() = { 3, false, false };
+    display->rowTextChanged();
+    EXPECT_EQ (display->getMatchRows(), (std::vector<int> { 1 }));
+    EXPECT_EQ (display->getFindBar().getCountText(), "1 match");
 }
 
 TEST_F (LogFindTest, TheContextMenuCopiesFindsAndSavesTheShownRows)
