@@ -1,7 +1,8 @@
 // Log view polling costs, each next to a baseline in the same run:
 //   a poll that finds 100 new lines in a file of 1,000 or 100,000 lines
 //     vs reading those same 100 lines' bytes from the same offset and splitting them, and the
-//     same poll with the filter bar hiding a kind and folding repeats;
+//     same poll with the filter bar hiding a kind and folding repeats, and with the find bar
+//     open on a text every line holds (each new row searched, every kept match moved up);
 //   the first load of a 12,000- or 1,000,000-line file vs reading and splitting, with plain
 //     I/O, the last 10,000 lines the list keeps.
 
@@ -49,12 +50,18 @@ struct LogFixture
 
 const juce::String hundredLines = lines (100);
 
-/** Polls that each find 100 new lines, with the filter bar in the given state. */
-void pollHundredNewLines (benchmark::State& state, const juce::String& filters)
+/** Polls that each find 100 new lines, with the filter bar in the given state and the find
+    bar open on the given text. */
+void pollHundredNewLines (benchmark::State& state, const juce::String& filters, const juce::String& query = {})
 {
     LogFixture f (static_cast<int> (state.range (0)));
     if (filters.isNotEmpty())
         f.display.getFilterBar().setState (filters);
+    if (query.isNotEmpty())
+    {
+        f.display.showFindBar();
+        f.display.getFindBar().setQuery (query);
+    }
 
     for (auto _ : state)
     {
@@ -72,6 +79,10 @@ BENCHMARK (BM_PollFindsHundredNewLines)->Arg (1000)->Arg (100000)->Unit (benchma
 // The same poll with the bar filtering (clock hidden) and folding repeats.
 void BM_PollFindsHundredNewLinesFilteredAndFolded (benchmark::State& state) { pollHundredNewLines (state, "hide=Clock;fold=1"); }
 BENCHMARK (BM_PollFindsHundredNewLinesFilteredAndFolded)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
+
+// The same poll while the find bar marks every row.
+void BM_PollFindsHundredNewLinesWhileFinding (benchmark::State& state) { pollHundredNewLines (state, {}, "vel=100"); }
+BENCHMARK (BM_PollFindsHundredNewLinesWhileFinding)->Arg (1000)->Arg (100000)->Unit (benchmark::kMicrosecond);
 
 void BM_Baseline_ReadHundredLines (benchmark::State& state)
 {

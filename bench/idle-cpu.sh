@@ -8,9 +8,9 @@ set -euo pipefail
 build=${1:-build}
 seconds=${2:-10}
 rounds=${3:-3}
-corvane=$(find "$(realpath "$build")" -path '*Corvane_artefacts*' -name Corvane -type f | head -1)
+corvane=$(find "$(realpath "$build")" -path '*corvane_artefacts*' -name corvane -type f | head -1)
 baseline=$(find "$(realpath "$build")" -name corvane_idle_baseline -type f | head -1)
-[ -x "$corvane" ] && [ -x "$baseline" ] || { echo "build Corvane and corvane_idle_baseline first" >&2; exit 1; }
+[ -x "$corvane" ] && [ -x "$baseline" ] || { echo "build corvane and corvane_idle_baseline first" >&2; exit 1; }
 hz=$(getconf CLK_TCK)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

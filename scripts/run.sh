@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target Corvane
+cmake --build build --target corvane
 
-exec build/Corvane_artefacts/RelWithDebInfo/Corvane
+exec build/corvane_artefacts/RelWithDebInfo/corvane

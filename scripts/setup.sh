@@ -14,7 +14,7 @@ packages=(
     fonts-dejavu-core
     python3
     clang-format clang libclang-rt-14-dev
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev lintian
     ccache
 )
 

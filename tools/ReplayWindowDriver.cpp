@@ -131,6 +131,15 @@ juce::String ReplayWindowDriver::set (const juce::String& windowTitle, const juc
         return quoted (control) + " has no item " + quoted (value);
     }
 
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (target))
+    {
+        if (editor->isReadOnly() || ! editor->isEnabled())
+            return quoted (control) + " in " + quoted (windowTitle) + " cannot be typed into";
+        // As typed: the field's listeners are told (through a posted message, as for typing).
+        editor->setText (value, true);
+        return {};
+    }
+
     if (auto* selector = dynamic_cast<juce::ColourSelector*> (target))
     {
         const auto hex = value.startsWithChar ('#') ? value.substring (1) : juce::String();

@@ -301,6 +301,17 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // The list's keys when the list itself does not have the focus.
+    for (const auto& [listKey, command] : { std::pair (MainMenuModel::findKey, MenuCommand::findInLog),
+         std::pair (MainMenuModel::copyKey, MenuCommand::copyRows), std::pair (MainMenuModel::selectAllKey, MenuCommand::selectAllRows) })
+    {
+        if (key == listKey && currentViewMode == ViewMode::Log)
+        {
+            perform (command);
+            return true;
+        }
+    }
+
     return false;
 }
 
@@ -409,6 +420,9 @@ void MainComponent::perform (MenuCommand command)
         case MenuCommand::keyboardShortcuts: toolWindows.openKeyboardShortcuts (getKeyboardShortcuts()); break;
         case MenuCommand::openDataFolder: openDataFolder(); break;
         case MenuCommand::about: toolWindows.openAbout (getAboutLines()); break;
+        case MenuCommand::findInLog:
+        case MenuCommand::copyRows:
+        case MenuCommand::selectAllRows: editLogRows (command); break;
         case MenuCommand::middleCIsC3: setNaming (3, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
         case MenuCommand::middleCIsC4: setNaming (4, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
         case MenuCommand::middleCIsC5: setNaming (5, MidiEventText::viewNaming().hexNumbers, MidiEventText::viewNaming().flats); break;
@@ -573,8 +587,6 @@ juce::String MainComponent::describeKey (const juce::KeyPress& key)
 
 std::vector<InfoPanel::Line> MainComponent::getKeyboardShortcuts()
 {
-    const juce::KeyPress find ('f', juce::ModifierKeys::commandModifier, 0);
-
     // Every key Corvane itself answers, and the list's own keys, in the order a user meets them.
     return {
         { "Main window", {} },
@@ -582,9 +594,12 @@ std::vector<InfoPanel::Line> MainComponent::getKeyboardShortcuts()
         { describeKey (MainMenuModel::clearDisplayKey), "Clear the displays (View > Clear Display)" },
         { describeKey (MainMenuModel::quitKey), "Quit, completing every file (File > Quit)" },
         { "Log list", {} },
-        { describeKey (find), "Find in the list" },
-        { "Enter, Shift+Enter", "Next and previous match of the find bar" },
-        { "Ctrl+A, Ctrl+C", "Select every row; copy the selected rows as text" },
+        { describeKey (MainMenuModel::findKey), "Find in the list (Edit > Find...)" },
+        { "Enter, Shift+Enter (F3, Shift+F3)", "Next and previous match of the find bar" },
+        { "Escape", "Close the find bar" },
+        { describeKey (MainMenuModel::selectAllKey) + ", " + describeKey (MainMenuModel::copyKey),
+            "Select every row; copy the selected rows as text (Edit > Select All, Copy)" },
+        { "Click, Shift-click, Ctrl-click", "Select a row, a range of rows, one more row" },
         { "End", "Go to the newest row and follow the log again" },
         { "Home, Page Up, Page Down", "Move through the rows" },
         { "Tool windows", {} },
@@ -629,9 +644,26 @@ void MainComponent::setNaming (int middleCOctave, bool hexNumbers, bool flats)
 {
     // New lines and rows take it at once; the list's rows are named anew as they are drawn.
     MidiEventText::viewNaming() = { middleCOctave, hexNumbers, flats };
-    logModeDisplay->getListBox().repaint();
+    logModeDisplay->rowTextChanged();
     menuModel.menuItemsChanged();
     saveSettings();
+}
+
+void MainComponent::editLogRows (MenuCommand command)
+{
+    if (currentViewMode != ViewMode::Log)
+    {
+        lastCommandProblem = "Find, Copy and Select All work on the rows of the log view: switch to View > Log Mode first";
+        statusLine.setNotice (lastCommandProblem);
+        return;
+    }
+
+    if (command == MenuCommand::findInLog)
+        logModeDisplay->showFindBar();
+    else if (command == MenuCommand::selectAllRows)
+        logModeDisplay->selectAllRows();
+    else if (! logModeDisplay->copySelectedRows())
+        statusLine.setNotice ("Nothing to copy: select rows first (click, Shift-click or Ctrl+A)");
 }
 
 void MainComponent::saveShownRows()
@@ -739,6 +771,11 @@ void MainComponent::makeMainLogDisplay (MidiLogger& logger, const juce::String& 
         logModeDisplay->getFilterBar().setState (filters);
 
     logModeDisplay->getColumns().setState (savedSettings.logColumns);
+    logModeDisplay->onSaveShownRows = [target = safeThis]
+    {
+        if (auto* component = target.getComponent())
+            component->saveShownRows();
+    };
     logModeDisplay->getColumns().onChange = [target = safeThis]
     {
         if (auto* component = target.getComponent())

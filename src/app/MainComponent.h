@@ -181,6 +181,8 @@ private:
     void setNaming (int middleCOctave, bool hexNumbers, bool flats);
     /** "Save Shown Rows...": the main list's rows as text, or as CSV for a ".csv" name. */
     void saveShownRows();
+    /** The Edit menu's commands on the main list's rows (log view only). */
+    void editLogRows (MenuCommand command);
     void saveCapture (const juce::String& title, const juce::String& fileName, const juce::String& patterns,
     juce::Result (*write) (const SessionCapture&, const juce::File&));
 

@@ -14,6 +14,9 @@ int idOf (MenuCommand command) noexcept
 
 const juce::KeyPress MainMenuModel::clearDisplayKey ('k', juce::ModifierKeys::commandModifier, 0);
 const juce::KeyPress MainMenuModel::quitKey ('q', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress MainMenuModel::findKey ('f', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress MainMenuModel::copyKey ('c', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress MainMenuModel::selectAllKey ('a', juce::ModifierKeys::commandModifier, 0);
 
 MainMenuModel::MainMenuModel (Owner& o)
     : owner (o)
@@ -33,7 +36,7 @@ MainMenuModel::~MainMenuModel()
 
 juce::StringArray MainMenuModel::getMenuBarNames()
 {
-    return { "File", "View", "Help" };
+    return { "File", "Edit", "View", "Help" };
 }
 
 juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuName)
@@ -66,6 +69,22 @@ juce::PopupMenu MainMenuModel::getMenuForIndex (int, const juce::String& menuNam
         quit.shortcutKeyDescription = quitKey.getTextDescriptionWithIcons();
         menu.addItem (quit);
 #endif
+    }
+    else if (menuName == "Edit")
+    {
+        // The log list's rows: the cascade view has nothing to select or find.
+        const auto inLog = owner.getViewMode() == ViewMode::Log;
+        const auto addWithKey = [&menu, inLog] (MenuCommand command, const char* text, const juce::KeyPress& key)
+        {
+            juce::PopupMenu::Item item (text);
+            item.setID (idOf (command)).setEnabled (inLog);
+            item.shortcutKeyDescription = key.getTextDescriptionWithIcons();
+            menu.addItem (item);
+        };
+        addWithKey (MenuCommand::copyRows, "Copy", copyKey);
+        addWithKey (MenuCommand::selectAllRows, "Select All", selectAllKey);
+        menu.addSeparator();
+        addWithKey (MenuCommand::findInLog, "Find...", findKey);
     }
     else if (menuName == "View")
     {

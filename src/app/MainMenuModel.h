@@ -7,7 +7,7 @@
 
 namespace Corvane
 {
-/** The menu bar: "File", "View" and "Help", their items, ticks and keys. What a command does is the
+/** The menu bar: "File", "Edit", "View" and "Help", their items, ticks and keys. What a command does is the
     owner's business: the model asks it for the state it shows and hands it each choice. */
 class MainMenuModel final : public juce::MenuBarModel
 {
@@ -34,6 +34,8 @@ public:
     static const juce::KeyPress clearDisplayKey;
     /** "Quit" is Ctrl+Q (Cmd+Q on a Mac). */
     static const juce::KeyPress quitKey;
+    /** The log list's "Find..." (Ctrl+F), "Copy" (Ctrl+C) and "Select All" (Ctrl+A). */
+    static const juce::KeyPress findKey, copyKey, selectAllKey;
 
 private:
     Owner& owner;

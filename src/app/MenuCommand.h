@@ -29,7 +29,10 @@ enum class MenuCommand
     flatNoteNames = 121,
     keyboardShortcuts = 200,
     openDataFolder = 201,
-    about = 202
+    about = 202,
+    findInLog = 300,
+    copyRows = 301,
+    selectAllRows = 302
 };
 
 /** Every command, for those who take an id from outside (a script) and must check it. */
@@ -37,7 +40,8 @@ inline constexpr MenuCommand allMenuCommands[] = { MenuCommand::settings, MenuCo
     MenuCommand::saveFileLocation, MenuCommand::positionControl, MenuCommand::performanceSettings, MenuCommand::exportMidiFile,
     MenuCommand::saveCaptureScript, MenuCommand::saveSysEx, MenuCommand::saveShownRows, MenuCommand::quit, MenuCommand::cascadeMode, MenuCommand::logMode,
     MenuCommand::pauseDisplay, MenuCommand::clearDisplay, MenuCommand::keepWindowsOnTop, MenuCommand::middleCIsC3, MenuCommand::middleCIsC4, MenuCommand::middleCIsC5,
-    MenuCommand::hexNumbers, MenuCommand::flatNoteNames, MenuCommand::keyboardShortcuts, MenuCommand::openDataFolder, MenuCommand::about };
+    MenuCommand::hexNumbers, MenuCommand::flatNoteNames, MenuCommand::keyboardShortcuts, MenuCommand::openDataFolder, MenuCommand::about,
+    MenuCommand::findInLog, MenuCommand::copyRows, MenuCommand::selectAllRows };
 
 /** True when the id is one of the commands above. */
 constexpr bool isMenuCommand (int id) noexcept

@@ -60,7 +60,34 @@ ShownRows::Row LogColumns::cellsOf (const juce::String& line, const MidiEvent* e
     return row;
 }
 
-void LogColumns::paintRow (juce::Graphics& g, const ShownRows::Row& row, int height) const
+void LogColumns::drawCell (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, const juce::String& found,
+juce::Colour foundColour)
+{
+    if (found.isNotEmpty())
+    {
+        // Marks under each occurrence, measured in the font the text is drawn in; the saved
+        // state keeps the text's colour.
+        const auto font = g.getCurrentFont();
+        g.saveState();
+        g.reduceClipRegion (area);
+        g.setColour (foundColour);
+
+        for (auto from = text.indexOfIgnoreCase (found); from >= 0; from = text.indexOfIgnoreCase (from + found.length(), found))
+        {
+            const auto x = static_cast<float> (area.getX()) + font.getStringWidthFloat (text.substring (0, from));
+            if (x >= static_cast<float> (area.getRight()))
+                break;
+            const auto w = font.getStringWidthFloat (text.substring (from, from + found.length()));
+            g.fillRect (juce::Rectangle<float> (x, static_cast<float> (area.getY()) + 1.0f, w, static_cast<float> (area.getHeight()) - 2.0f));
+        }
+
+        g.restoreState();
+    }
+
+    g.drawText (text, area, juce::Justification::centredLeft, true);
+}
+
+void LogColumns::paintRow (juce::Graphics& g, const ShownRows::Row& row, int height, const juce::String& found, juce::Colour foundColour) const
 {
     for (int i = 0; i < header.getNumColumns (true); ++i)
     {
@@ -78,8 +105,12 @@ void LogColumns::paintRow (juce::Graphics& g, const ShownRows::Row& row, int hei
         }();
 
         const auto area = header.getColumnPosition (i);
-        if (cell != nullptr && cell->isNotEmpty())
-            g.drawText (*cell, area.getX() + 5, 0, area.getWidth() - 8, height, juce::Justification::centredLeft, true);
+        if (cell == nullptr || cell->isEmpty())
+            continue;
+
+        // The Channel cell is searched and copied as "Ch 3" but shows the number alone.
+        const auto cellFound = cell == &row.channel && found.startsWithIgnoreCase ("Ch ") ? found.substring (3) : found;
+        drawCell (g, *cell, { area.getX() + 5, 0, area.getWidth() - 8, height }, cellFound, foundColour);
     }
 }
 

@@ -29,14 +29,21 @@ public:
     ~LogColumns() override;
 
     juce::TableHeaderComponent& getHeader() noexcept { return header; }
+    const juce::TableHeaderComponent& getHeader() const noexcept { return header; }
 
     /** The cells of a list line: a time stamp at its start goes to Time; with its event, the
         device, the meaning (or the line's words without their channel), the channel and the
         bytes. A folded run's count follows the message. */
     static ShownRows::Row cellsOf (const juce::String& line, const MidiEvent* event, int foldedCount);
 
-    /** Draws a row's cells in the visible columns, each cut at its column's edge. */
-    void paintRow (juce::Graphics& g, const ShownRows::Row& row, int height) const;
+    /** Draws a row's cells in the visible columns, each cut at its column's edge; where a cell
+        holds the found text (ignoring case), a mark in the given colour lies behind it. */
+    void paintRow (juce::Graphics& g, const ShownRows::Row& row, int height, const juce::String& found = {},
+    juce::Colour foundColour = {}) const;
+
+    /** One cell's text, left in its area, with the found text marked behind it. */
+    static void drawCell (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, const juce::String& found,
+    juce::Colour foundColour);
 
     /** The hidden columns by name ("Device,Data"), as text to keep; empty when every column shows. */
     juce::String getState() const;

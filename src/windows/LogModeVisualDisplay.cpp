@@ -20,6 +20,26 @@ LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, 
     {
         filtersChanged();
     };
+
+    addChildComponent (findBar);
+    findBar.onQueryChanged = [this]
+    {
+        findQuery = findBar.getQuery();
+        updateMatches (true);
+        // As the user types, the first match from the top of the view on is chosen.
+        if (! matchRows.empty())
+            stepMatch (true);
+        listBox.repaint();
+    };
+    findBar.onStep = [this] (bool forward)
+    {
+        stepMatch (forward);
+    };
+    findBar.onClose = [this]
+    {
+        hideFindBar();
+    };
+    listBox.setMultipleSelectionEnabled (true);
     logFile = trafficLogger.logFile;
     listBox.setColour (juce::ListBox::outlineColourId, juce::Colour (0x00000000));
     setOpaque (true);
@@ -156,6 +176,8 @@ void LogModeVisualDisplay::resized()
 {
     auto area = getLocalBounds();
     filterBar.setBounds (area.removeFromTop (filterBar.getHeightForWidth (area.getWidth())));
+    if (findBar.isVisible())
+        findBar.setBounds (area.removeFromTop (LogFindBar::height));
     if (columns.getHeader().isVisible())
     {
         columns.getHeader().setBounds (area.removeFromTop (LogColumns::headerHeight));
@@ -265,10 +287,15 @@ void LogModeVisualDisplay::trimRaw (int limit)
         return;
 
     const auto newBase = rawBase + excess;
+    auto shownRowsGone = filterBar.showsEverything() ? excess : 0;
 
     // Shown rows whose lines are all gone go.
     while (! shownRows.empty() && shownRows.front().last < newBase)
+    {
         shownRows.pop_front();
+        if (! filterBar.showsEverything())
+            ++shownRowsGone;
+    }
 
     // Every shown line from a folded run's first to its last belongs to it (a different shown
     // line ends a run), so the run loses exactly the shown lines cut from its start.
@@ -296,6 +323,37 @@ void LogModeVisualDisplay::trimRaw (int limit)
     if (! auxiliaryEvents.empty())
         auxiliaryEvents.erase (auxiliaryEvents.begin(), auxiliaryEvents.begin() + juce::jmin (excess, static_cast<int> (auxiliaryEvents.size())));
     rawBase = newBase;
+    shiftRowsUp (shownRowsGone);
+}
+
+void LogModeVisualDisplay::shiftRowsUp (int removedRows)
+{
+    if (removedRows <= 0)
+        return;
+
+    // The list box keeps its selection by row number: the rows it meant are now higher up.
+    const auto selected = listBox.getSelectedRows();
+    juce::SparseSet<int> moved;
+    for (int i = 0; i < selected.getNumRanges(); ++i)
+    {
+        const auto range = selected.getRange (i);
+        const auto start = juce::jmax (0, range.getStart() - removedRows), end = range.getEnd() - removedRows;
+        if (end > start)
+            moved.addRange ({ start, end });
+    }
+    listBox.setSelectedRows (moved, juce::dontSendNotification);
+
+    const auto currentRow = getCurrentMatchRow();
+    const auto firstKept = std::lower_bound (matchRows.begin(), matchRows.end(), removedRows);
+    matchRows.erase (matchRows.begin(), firstKept);
+    for (auto& row : matchRows)
+        row -= removedRows;
+
+    currentMatch = -1;
+    if (currentRow >= removedRows)
+        currentMatch = static_cast<int> (std::lower_bound (matchRows.begin(), matchRows.end(), currentRow - removedRows) - matchRows.begin());
+
+    searchedRows = juce::jmax (0, searchedRows - removedRows);
 }
 
 void LogModeVisualDisplay::clearRaw()
@@ -311,8 +369,13 @@ void LogModeVisualDisplay::clearRaw()
 
 void LogModeVisualDisplay::rebuildShownRows()
 {
+    // Other rows under the same numbers: nothing stays selected or found.
+    listBox.deselectAllRows();
     shownRows.clear();
     hiddenCount = 0;
+    searchedRows = 0;
+    matchRows.clear();
+    currentMatch = -1;
 
     for (size_t i = 0; i < rawKinds.size(); ++i)
         showRaw (rawBase + static_cast<juce::int64> (i));
@@ -336,12 +399,26 @@ void LogModeVisualDisplay::paintListBoxItem (int row, juce::Graphics& g, int wid
     if (selected)
         g.fillAll (juce::Colour (0xff483d8b));
 
+    // Found rows in amber, the chosen one stronger and framed; the found text marked within.
+    const auto found = isFindBarShown() && std::binary_search (matchRows.begin(), matchRows.end(), row) ? findQuery : juce::String();
+    const auto amber = juce::Colour (0xffffb300);
+    if (found.isNotEmpty())
+    {
+        const auto isCurrent = row == getCurrentMatchRow();
+        g.fillAll (amber.withAlpha (isCurrent ? 0.38f : 0.16f));
+        if (isCurrent)
+        {
+            g.setColour (amber);
+            g.drawRect (0, 0, width, height, 2);
+        }
+    }
+
     g.setFont (font);
     g.setColour (textColor);
 
     if (columns.getHeader().isVisible())
     {
-        columns.paintRow (g, getShownRowCells (row), height);
+        columns.paintRow (g, getShownRowCells (row), height, found, amber.withAlpha (0.55f));
         return;
     }
 
@@ -350,7 +427,238 @@ void LogModeVisualDisplay::paintListBoxItem (int row, juce::Graphics& g, int wid
     if (const auto* bytes = getSysExBytes (row))
         text << "   " << RecentSysEx::toHex (*bytes, 256);
 
-    g.drawText (text, 5, 0, width - 10, height, juce::Justification::centredLeft, true);
+    LogColumns::drawCell (g, text, { 5, 0, width - 10, height }, found, amber.withAlpha (0.55f));
+}
+
+juce::String LogModeVisualDisplay::getRowText (int row) const
+{
+    if (! columns.getHeader().isVisible())
+        return getShownRowText (row);
+
+    return ShownRows::toText ({ getShownRowCells (row) }).trimCharactersAtEnd ("\n");
+}
+
+juce::String LogModeVisualDisplay::getSelectedRowsText() const
+{
+    juce::String text;
+    const auto selected = listBox.getSelectedRows();
+    for (int i = 0; i < selected.size(); ++i)
+    {
+        const auto row = selected[i];
+        if (row < numShownRows())
+            text << getRowText (row) << "\n";
+    }
+    return text;
+}
+
+bool LogModeVisualDisplay::copySelectedRows()
+{
+    const auto text = getSelectedRowsText();
+    if (text.isEmpty())
+        return false;
+
+    juce::SystemClipboard::copyTextToClipboard (text);
+    return true;
+}
+
+void LogModeVisualDisplay::selectAllRows()
+{
+    if (numShownRows() > 0)
+        listBox.selectRangeOfRows (0, numShownRows() - 1, true);
+}
+
+void LogModeVisualDisplay::showFindBar()
+{
+    if (! findBar.isVisible())
+    {
+        findBar.setVisible (true);
+        resized();
+        updateMatches (true);
+        listBox.repaint();
+    }
+
+    findBar.focusField();
+}
+
+void LogModeVisualDisplay::hideFindBar()
+{
+    if (! findBar.isVisible())
+        return;
+
+    findBar.setVisible (false);
+    resized();
+    updateMatches (true);
+    listBox.repaint();
+    listBox.grabKeyboardFocus();
+}
+
+int LogModeVisualDisplay::getCurrentMatchRow() const noexcept
+{
+    return currentMatch >= 0 && static_cast<size_t> (currentMatch) < matchRows.size() ? matchRows[static_cast<size_t> (currentMatch)] : -1;
+}
+
+void LogModeVisualDisplay::updateMatches (bool fromScratch)
+{
+    const auto searching = findBar.isVisible() && findQuery.isNotEmpty();
+
+    if (fromScratch || ! searching)
+    {
+        matchRows.clear();
+        currentMatch = -1;
+        searchedRows = 0;
+    }
+
+    if (searching)
+    {
+        // Only rows not searched yet, and the last one searched again: a folded run there may
+        // have grown. Polls cost the new rows, not the rows kept.
+        const auto rows = numShownRows();
+        const auto start = juce::jlimit (0, rows, searchedRows - 1);
+        const auto currentRow = getCurrentMatchRow();
+
+        while (! matchRows.empty() && matchRows.back() >= start)
+            matchRows.pop_back();
+
+        for (int row = start; row < rows; ++row)
+            if (getRowText (row).containsIgnoreCase (findQuery))
+                matchRows.push_back (row);
+
+        searchedRows = rows;
+
+        if (currentRow >= 0)
+        {
+            const auto found = std::lower_bound (matchRows.begin(), matchRows.end(), currentRow);
+            currentMatch = found != matchRows.end() && *found == currentRow ? static_cast<int> (found - matchRows.begin()) : -1;
+        }
+    }
+
+    findBar.setCount (currentMatch + 1, static_cast<int> (matchRows.size()));
+}
+
+void LogModeVisualDisplay::rowTextChanged()
+{
+    updateMatches (true);
+    listBox.repaint();
+}
+
+void LogModeVisualDisplay::stepMatch (bool forward)
+{
+    if (matchRows.empty())
+        return;
+
+    const auto count = static_cast<int> (matchRows.size());
+
+    if (currentMatch < 0)
+    {
+        // From the view: the first match from its top row down, or the last from its bottom up.
+        const auto rowHeight = juce::jmax (1, listBox.getRowHeight());
+        const auto top = listBox.getViewport()->getViewPositionY() / rowHeight;
+        const auto bottom = (listBox.getViewport()->getViewPositionY() + listBox.getViewport()->getViewHeight()) / rowHeight;
+
+        if (forward)
+        {
+            const auto next = std::lower_bound (matchRows.begin(), matchRows.end(), top);
+            currentMatch = next != matchRows.end() ? static_cast<int> (next - matchRows.begin()) : 0;
+        }
+        else
+        {
+            const auto after = std::upper_bound (matchRows.begin(), matchRows.end(), bottom);
+            currentMatch = after != matchRows.begin() ? static_cast<int> (after - matchRows.begin()) - 1 : count - 1;
+        }
+    }
+    else
+    {
+        currentMatch = (currentMatch + (forward ? 1 : count - 1)) % count;
+    }
+
+    listBox.scrollToEnsureRowIsOnscreen (getCurrentMatchRow());
+    listBox.repaint();
+    findBar.setCount (currentMatch + 1, count);
+}
+
+bool LogModeVisualDisplay::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+
+    if (key == juce::KeyPress ('f', command, 0))
+    {
+        showFindBar();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('c', command, 0))
+    {
+        copySelectedRows();
+        return true;
+    }
+
+    if (key == juce::KeyPress ('a', command, 0))
+    {
+        selectAllRows();
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::F3Key) && isFindBarShown())
+    {
+        stepMatch (! key.getModifiers().isShiftDown());
+        return true;
+    }
+
+    if (key.isKeyCode (juce::KeyPress::escapeKey) && isFindBarShown())
+    {
+        hideFindBar();
+        return true;
+    }
+
+    return false;
+}
+
+juce::PopupMenu LogModeVisualDisplay::makeContextMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (copyItem, "Copy", listBox.getNumSelectedRows() > 0);
+    menu.addItem (selectAllItem, "Select All", numShownRows() > 0);
+    menu.addSeparator();
+    menu.addItem (findItem, "Find...");
+    if (onSaveShownRows)
+        menu.addItem (saveShownRowsItem, "Save Shown Rows...");
+    return menu;
+}
+
+void LogModeVisualDisplay::contextItemChosen (int itemId)
+{
+    switch (itemId)
+    {
+        case copyItem: copySelectedRows(); break;
+        case selectAllItem: selectAllRows(); break;
+        case findItem: showFindBar(); break;
+        case saveShownRowsItem:
+            if (onSaveShownRows)
+                onSaveShownRows();
+            break;
+        default: break;
+    }
+}
+
+void LogModeVisualDisplay::showContextMenu()
+{
+    makeContextMenu().showMenuAsync (juce::PopupMenu::Options(), [safe = juce::Component::SafePointer<LogModeVisualDisplay> (this)] (int chosen)
+    {
+        if (auto* display = safe.getComponent())
+            display->contextItemChosen (chosen);
+    });
+}
+
+void LogModeVisualDisplay::listBoxItemClicked (int, const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+        showContextMenu();
+}
+
+void LogModeVisualDisplay::backgroundClicked (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu())
+        showContextMenu();
 }
 
 const juce::MemoryBlock* LogModeVisualDisplay::getSysExBytes (int row) const
@@ -422,6 +730,7 @@ void LogModeVisualDisplay::timerCallback()
 
 void LogModeVisualDisplay::refreshList()
 {
+    updateMatches (false);
     filterBar.setHiddenCount (hiddenCount);
     listBox.updateContent();
     ++refreshCount;

@@ -8,6 +8,7 @@
 #include "settings/SavedAppearanceSettingsManager.h"
 #include "windows/LogColumns.h"
 #include "windows/LogFilterBar.h"
+#include "windows/LogFindBar.h"
 
 #include <deque>
 
@@ -117,6 +118,48 @@ public:
     /** How many times the list content was refreshed (for callers that watch for change). */
     int getRefreshCount() const noexcept { return refreshCount; }
 
+    // Finding (Ctrl+F): the shown rows whose text holds the query, ignoring case.
+    /** Opens the find bar with the caret in its field; the matches are highlighted. */
+    void showFindBar();
+    /** Closes it: no row is highlighted any more. */
+    void hideFindBar();
+    bool isFindBarShown() const noexcept { return findBar.isVisible(); }
+    LogFindBar& getFindBar() noexcept { return findBar; }
+    /** The shown rows that match, oldest first. */
+    const std::vector<int>& getMatchRows() const noexcept { return matchRows; }
+    /** The shown row of the chosen match, or -1. */
+    int getCurrentMatchRow() const noexcept;
+    /** To the next (or previous) match, round from the last to the first; the list scrolls to it. */
+    void stepMatch (bool forward);
+    /** Finds again in every row, after their text changed (how notes and numbers are named). */
+    void rowTextChanged();
+
+    // Selection and copying: click, Shift-click, Ctrl-click, Ctrl+A; Ctrl+C copies.
+    /** A shown row as copied and searched: its cells, two spaces apart. */
+    juce::String getRowText (int row) const;
+    /** The selected rows, one a line, as "Save Shown Rows..." writes text. */
+    juce::String getSelectedRowsText() const;
+    /** Puts the selected rows on the clipboard; false when none is selected. */
+    bool copySelectedRows();
+    void selectAllRows();
+    /** The context menu's "Save Shown Rows..." (the main list's owner saves). */
+    std::function<void()> onSaveShownRows;
+
+    enum ContextItem
+    {
+        copyItem = 1,
+        selectAllItem,
+        findItem,
+        saveShownRowsItem
+    };
+    /** The menu a right-click on the list opens. */
+    juce::PopupMenu makeContextMenu() const;
+    void contextItemChosen (int itemId);
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent& event) override;
+    void backgroundClicked (const juce::MouseEvent& event) override;
+
 private:
     static std::vector<LogModeVisualDisplay*>& liveDisplays();
 
@@ -128,6 +171,11 @@ private:
     juce::Rectangle<int> getPausedMarkerBounds() const;
 
     void refreshList();
+    /** Shown rows removed from the top: selection and matches move up with their rows. */
+    void shiftRowsUp (int removedRows);
+    /** Matches among the rows not searched yet (all of them after a reset). */
+    void updateMatches (bool fromScratch);
+    void showContextMenu();
     void scrollToLastRowIfWanted (bool rowsAdded);
     void appendCompleteLines (const char* data, size_t size, juce::int64& consumed, bool& rowsAdded);
     void trimFileLines();
@@ -179,6 +227,11 @@ private:
     int refreshCount = 0;
 
     LogFilterBar filterBar;
+    LogFindBar findBar;
+    juce::String findQuery;
+    std::vector<int> matchRows;
+    int currentMatch = -1; // index into matchRows
+    int searchedRows = 0; // shown rows searched so far
     LogColumns columns;
     std::deque<MidiLogger::LineKind> rawKinds; // one per kept line
     std::deque<juce::int64> rawOffsets; // one per kept line: where it starts in the file (-1: not from the file)

@@ -55,8 +55,20 @@ protected:
 
 TEST_F (MainComponentMenuTest, MenusHaveTheirItemsAndTheViewTickFollowsTheMode)
 {
-    EXPECT_EQ (component->getMenuModel().getMenuBarNames(), (juce::StringArray { "File", "View", "Help" }));
-    EXPECT_EQ (component->getMenuModel().getMenuForIndex (0, "Edit").getNumItems(), 0);
+    EXPECT_EQ (component->getMenuModel().getMenuBarNames(), (juce::StringArray { "File", "Edit", "View", "Help" }));
+    EXPECT_EQ (component->getMenuModel().getMenuForIndex (0, "Tools").getNumItems(), 0);
+
+    // The log list's rows: offered in the log view only.
+    for (const auto mode : { MenuCommand::cascadeMode, MenuCommand::logMode })
+    {
+        component->perform (mode);
+        std::vector<std::tuple<int, juce::String, bool>> editItems;
+        for (const auto& i : itemsOf (component->getMenuModel().getMenuForIndex (1, "Edit")))
+            editItems.push_back ({ i.id, i.text, i.enabled });
+        const auto inLog = mode == MenuCommand::logMode;
+        EXPECT_EQ (editItems, (std::vector<std::tuple<int, juce::String, bool>> { { 301, "Copy", inLog }, { 302, "Select All", inLog }, { 300, "Find...", inLog } }));
+    }
+    component->perform (MenuCommand::cascadeMode);
 
     const auto file = itemsOf (component->getMenuModel().getMenuForIndex (0, "File"));
     std::vector<std::pair<int, juce::String>> fileItems;
@@ -263,6 +275,35 @@ TEST_F (MainComponentMenuTest, OpenDataFolderHandsThePathToTheOpenerOrSaysWhereI
             << component->getStatusLine().getText();
         }
     }
+}
+
+TEST_F (MainComponentMenuTest, FindCopyAndSelectAllActOnTheLogListInTheLogViewOnly)
+{
+    component->setSize (640, 480);
+    auto* log = component->getLogModeDisplay();
+
+    // In the cascade view there are no rows: the command says where to go.
+    EXPECT_FALSE (component->keyPressed (MainMenuModel::findKey)) << "the key is the list's only in the log view";
+    component->perform (MenuCommand::findInLog);
+    EXPECT_FALSE (log->isFindBarShown());
+    EXPECT_TRUE (component->getLastCommandProblem().contains ("Log Mode"));
+
+    component->perform (MenuCommand::logMode);
+    EXPECT_TRUE (component->keyPressed (MainMenuModel::findKey));
+    EXPECT_TRUE (log->isFindBarShown());
+    EXPECT_TRUE (component->getLastCommandProblem().isEmpty());
+
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([log]
+    {
+        return log->getNumRows() > 0;
+    },
+    4000))
+    << "the log's banner";
+    component->perform (MenuCommand::selectAllRows);
+    EXPECT_EQ (log->getListBox().getNumSelectedRows(), log->getNumRows());
+    component->perform (MenuCommand::copyRows);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), log->getSelectedRowsText());
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("=== Corvane Log Started: "));
 }
 
 TEST_F (MainComponentMenuTest, SwitchingViewsShowsOneViewAndDrivesPolling)

@@ -242,6 +242,37 @@ class ReplayEndToEnd(unittest.TestCase):
             with open(os.path.join(folder, "home", ".config", "Corvane", "settings.xml"), encoding="utf-8") as f:
                 self.assertIn('theme="Forest"', f.read())
 
+    def test_the_find_bar_marks_what_it_finds_under_dark_and_light(self):
+        lines = ['device "Keys" k1', 'device "Pads" p1', "0 menu 1", "5 menu 101"]
+        for i in range(8):
+            lines.append(f'{10 + i * 10} "Keys" 90 {60 + i:02X} 64')
+            lines.append(f'{15 + i * 10} "Pads" B0 {i:02X} 40')
+        lines += ["1500 menu 300", '1510 set "Corvane" "Find" "pads"', '1520 click "Corvane" "Next"']
+        t = 1600
+        for name in ("Dark", "Light"):
+            lines += [f'{t} set "Corvane Settings" "Theme" "{name}"', f'{t + 400} snapshot find-{name}.png "Corvane"']
+            t += 500
+
+        with tempfile.TemporaryDirectory() as folder:
+            result = run_replay(folder, "\n".join(lines) + "\n")
+            self.assertEqual(result.returncode, 0, result.stderr[-2000:])
+            keep = os.environ.get("CORVANE_SNAPSHOT_DIR")
+            for name in ("Dark", "Light"):
+                path = os.path.join(folder, f"find-{name}.png")
+                if keep:
+                    os.makedirs(keep, exist_ok=True)
+                    with open(path, "rb") as src, open(os.path.join(keep, f"find-{name}.png"), "wb") as dst:
+                        dst.write(src.read())
+                width, height, rows = read_png(path)
+                # The chosen match is framed in amber: one frame, two rows of it across the list.
+                framed = [y for y in range(height) if sum(1 for x in range(width) if rows[y][x] == (0xff, 0xb3, 0x00)) > width // 2]
+                self.assertTrue(2 <= len(framed) <= 4, f"{name}: rows {framed}")
+                # The found rows (the eight of Pads) are tinted: more red than blue beside the list's
+                # plain rows, at the left edge where no text is drawn.
+                tinted = [y for y in range(height) if rows[y][2][0] > rows[y][2][2] + 20]
+                bands = sum(1 for i, y in enumerate(tinted) if i == 0 or y != tinted[i - 1] + 1)
+                self.assertEqual(bands, 8, f"{name}: tinted rows {tinted}")
+
     def test_a_saved_capture_replays_to_the_same_log_as_a_script_and_as_a_midi_file(self):
         lines = ['device "Keys" k1', 'device "Pads \\"Live\\"" p1']
         for i in range(40):
@@ -785,17 +816,18 @@ class DataSafetyEndToEnd(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(folder, "MidiTraffic.log")))
             self.assertFalse(os.path.exists(os.path.join(folder, "home", ".config")))
 
-            app = os.path.join(os.path.dirname(REPLAY), "..", "..", "..", "Corvane_artefacts")
+            # The program's command is "corvane", built beside the tool.
+            app = os.path.join(os.path.dirname(REPLAY), "..", "..", "..", "corvane_artefacts")
             for root, _, files in os.walk(app):
-                if "Corvane" in files:
-                    result = subprocess.run([os.path.join(root, "Corvane")], cwd=folder, capture_output=True,
+                if "corvane" in files:
+                    result = subprocess.run([os.path.join(root, "corvane")], cwd=folder, capture_output=True,
                                             text=True, timeout=60, env=env)
                     self.assertNotEqual(result.returncode, 0)
                     self.assertIn("display", result.stderr)
                     self.assertFalse(os.path.exists(os.path.join(folder, "home", ".config")))
                     break
             else:
-                self.fail("the Corvane app was not found beside the replay tool")
+                self.fail("the corvane program was not found beside the replay tool")
 
 
 def replay_env(folder):
