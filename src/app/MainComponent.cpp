@@ -598,7 +598,7 @@ std::vector<InfoPanel::Line> MainComponent::getKeyboardShortcuts()
         { "Enter, Shift+Enter (F3, Shift+F3)", "Next and previous match of the find bar" },
         { "Escape", "Close the find bar" },
         { describeKey (MainMenuModel::selectAllKey) + ", " + describeKey (MainMenuModel::copyKey),
-        "Select every row; copy the selected rows as text (Edit > Select All, Copy)" },
+        "Select every row; copy the selected rows as text" },
         { "Click, Shift-click, Ctrl-click", "Select a row, a range of rows, one more row" },
         { "End", "Go to the newest row and follow the log again" },
         { "Home, Page Up, Page Down", "Move through the rows" },
