@@ -39,6 +39,10 @@ void ToolWindows::openDeviceSettings()
         panel.onVirtualInputToggled = controls.setVirtualInputEnabled;
         const auto isOpen = services.deviceList.isVirtualInputOpen();
         panel.showVirtualInput (isOpen, isOpen ? juce::String() : services.deviceList.getVirtualInputProblem());
+
+        if (controls.getFileLimits)
+            panel.getFileLimits().setLimits (controls.getFileLimits());
+        panel.getFileLimits().onChange = controls.setFileLimits;
     }
 
     deviceSettingsWindow->setVisible (true);

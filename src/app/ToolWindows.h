@@ -35,6 +35,8 @@ public:
         std::function<bool (const juce::String& device, int channel)> isChannelEnabled;
         std::function<void (const juce::String& device, int channel, bool enabled)> setChannelEnabled;
         std::function<juce::String (bool enable)> setVirtualInputEnabled;
+        std::function<FileLimitsEditor::Limits()> getFileLimits;
+        std::function<void (const FileLimitsEditor::Limits&)> setFileLimits;
     };
 
     ToolWindows (Services services, DeviceControls controls);
