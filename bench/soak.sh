@@ -37,24 +37,30 @@ XML
 # The script: simulated seconds mapped onto real milliseconds; the counts of each kind go to
 # a side file for the end check.
 grid='"Midi Routing To Display Menu"'
-awk -v hours="$hours" -v perHour="$perHour" -v grid="$grid" -v counts="$work/sent.txt" 'BEGIN {
-    print "device \"Clock Box\" clock-1"; print "device \"Keys\" keys-1"; print "device \"Pads\" pads-1"
-    print "0 menu 3"; printf "0 click %s \"New Window\"\n", grid; printf "0 click %s \"Keys -> A\"\n", grid
-    scale = perHour * 1000 / 3600   # real ms per simulated second
-    start = 500                     # after the window commands
-    for (s = 0; s < hours * 3600; ++s) {
-        base = start + s * scale
-        for (c = 0; c < 48; ++c) { printf "%d \"Clock Box\" F8\n", base + c * scale / 48; ++clock }
-        for (n = 0; n < 2; ++n) {
-            t = base + n * scale / 2; note = 48 + (s * 2 + n) % 24
-            printf "%d \"Keys\" 90 %02X 64\n", t, note; printf "%d \"Keys\" 80 %02X 40\n", t + scale / 4, note; notes += 2
+{
+    echo 'device "Clock Box" clock-1'
+    echo 'device "Keys" keys-1'
+    echo 'device "Pads" pads-1'
+    echo "0 menu 3"
+    echo "0 click $grid \"New Window\""
+    echo "0 click $grid \"Keys -> A\""
+    awk -v hours="$hours" -v perHour="$perHour" -v counts="$work/sent.txt" 'BEGIN {
+        scale = perHour * 1000 / 3600   # real ms per simulated second
+        start = 500                     # after the window commands
+        for (s = 0; s < hours * 3600; ++s) {
+            base = start + s * scale
+            for (c = 0; c < 48; ++c) { printf "%d \"Clock Box\" F8\n", base + c * scale / 48; ++clock }
+            for (n = 0; n < 2; ++n) {
+                t = base + n * scale / 2; note = 48 + (s * 2 + n) % 24
+                printf "%d \"Keys\" 90 %02X 64\n", t, note; printf "%d \"Keys\" 80 %02X 40\n", t + scale / 4, note; notes += 2
+            }
+            for (k = 0; k < 4; ++k) { printf "%d \"Pads\" B0 %02X %02X\n", base + k * scale / 4, 20 + k, (s + k) % 128; ++cc }
+            if (s % 60 == 30) { printf "%d \"Pads\" F0 7E 7F 06 01 %02X %02X F7\n", base, s % 128, int(s / 128) % 128; ++sysex }
         }
-        for (k = 0; k < 4; ++k) { printf "%d \"Pads\" B0 %02X %02X\n", base + k * scale / 4, 20 + k, (s + k) % 128; ++cc }
-        if (s % 60 == 30) { printf "%d \"Pads\" F0 7E 7F 06 01 %02X %02X F7\n", base, s % 128, (s / 128) % 128; ++sysex }
-    }
-    printf "%d close\n", start + hours * 3600 * scale + 3000
-    printf "clock %d\nnotes %d\ncc %d\nsysex %d\ntotal %d\n", clock, notes, cc, sysex, clock + notes + cc + sysex > counts
-}' > "$work/soak.txt"
+        printf "%d close\n", start + hours * 3600 * scale + 3000
+        printf "clock %d\nnotes %d\ncc %d\nsysex %d\ntotal %d\n", clock, notes, cc, sysex, clock + notes + cc + sysex > counts
+    }' | sort -s -n -k1,1
+} > "$work/soak.txt"
 
 perHourMessages=$(( (48 + 4 + 4) * 3600 + 60 ))
 echo "soak: $hours simulated hours, $perHour s each; $(awk '/total/ { print $2 }' "$work/sent.txt") messages; log $logMax bytes x $((logKeep + 1)) files, data $dataMax bytes x $((dataKeep + 1)) files"
@@ -64,7 +70,7 @@ pid=$!
 
 logs() { ls "$home/run"/MidiTraffic*.log 2>/dev/null || true; }
 datas() { ls "$home/.config/Corvane"/MidiData*.json 2>/dev/null | grep -v 'damaged\|foreign' || true; }
-lineCount() { local f; f=$(logs); [ -n "$f" ] && cat $f | grep -vc '^=== Corvane Log Started' || echo 0; }
+lineCount() { local f; f=$(logs); if [ -n "$f" ]; then awk '!/^=== Corvane Log Started/ { n++ } END { print n + 0 }' $f; else echo 0; fi; }
 sizes() { local f; f=$("$1"); [ -n "$f" ] && stat -c %s $f | sort -n | tr '\n' ' ' || true; }
 
 # Playing starts when the first line reaches the log (the script is read and the window built).

@@ -95,7 +95,9 @@ TEST_F (MidiDataRotationTest, AFullDocumentIsCompletedAndRotatedAndEveryFileStay
         {
             const auto number = static_cast<int> (event["controller"]) * 128 + static_cast<int> (event["value"]);
             if (expected >= 0)
+            {
                 ASSERT_EQ (number, expected) << file.getFileName();
+            }
             expected = number + 1;
         }
     }
