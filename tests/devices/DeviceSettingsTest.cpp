@@ -132,7 +132,7 @@ TEST_F (DeviceSettingsTest, RowsFollowTheEnabledInputsAndActivityLightsTheFirstM
 
     ASSERT_EQ (panel.getNumDeviceRows(), 2);
     const auto selectorHeight = panel.getDeviceSelector().getHeight();
-    EXPECT_EQ (panel.getHeight(), selectorHeight + 45 + AudioMidiDeviceSettingsComponent::virtualInputRowHeight + 160 + 20);
+    EXPECT_EQ (panel.getHeight(), selectorHeight + 45 + AudioMidiDeviceSettingsComponent::virtualInputRowHeight + FileLimitsEditor::preferredHeight + 160 + 20);
 
     panel.triggerActivityForDevice ("Twin");
     EXPECT_TRUE (panel.getActivityIndicator (0)->isLit());

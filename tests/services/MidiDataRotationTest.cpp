@@ -4,8 +4,7 @@
 #include <services/FileRotation.h>
 #include <services/MidiDataFileRepair.h>
 
-#include <csignal>
-#include <sys/wait.h>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace Corvane
@@ -20,31 +19,44 @@ class MidiDataRotationTest : public TestSupport::TempHomeTest
 protected:
     juce::File dataFile() const { return appDataFolder().getChildFile ("MidiData.json"); }
 
-    /** The documents of one file, each checked strictly; a failure names the file. */
+    /** The documents of one file, each checked strictly; a failure names the file. The writer
+        and the repair end a document differently, so documents are found by their braces. */
     std::vector<juce::var> documentsOf (const juce::File& file)
     {
-        const auto text = file.loadFileAsString();
-        const juce::String end ("\n  ]\n}");
+        const auto text = file.loadFileAsString().toStdString();
         std::vector<juce::var> parsed;
+        size_t start = 0;
+        int depth = 0;
+        bool inString = false, escaped = false;
 
-        for (int start = 0; start < text.length();)
+        for (size_t i = 0; i < text.size(); ++i)
         {
-            const auto close = text.indexOf (start, end);
-            EXPECT_GE (close, 0) << file.getFileName() << " ends inside a document";
-            if (close < 0)
-                break;
+            const auto c = text[i];
+            if (inString)
+            {
+                escaped = ! escaped && c == '\\';
+                inString = escaped || c != '"';
+                continue;
+            }
 
-            const auto document = text.substring (start, close + end.length()).trimStart();
-            const auto utf8 = document.toStdString();
-            EXPECT_TRUE (MidiDataFileRepair::isJsonDocument (utf8.data(), utf8.size())) << file.getFileName() << "\n"
-                                                                                        << document;
-            juce::var value;
-            juce::JSON::parse (document, value);
-            parsed.push_back (value);
-            start = close + end.length();
+            if (c == '"')
+                inString = true;
+            else if (c == '{' || c == '[')
+                ++depth;
+            else if ((c == '}' || c == ']') && --depth == 0)
+            {
+                const auto document = text.substr (start, i + 1 - start);
+                EXPECT_TRUE (MidiDataFileRepair::isJsonDocument (document.data(), document.size())) << file.getFileName() << "\n"
+                                                                                                    << document;
+                juce::var value;
+                juce::JSON::parse (juce::String (document), value);
+                parsed.push_back (value);
+                start = i + 1;
+            }
         }
 
-        EXPECT_TRUE (text.substring (text.lastIndexOf (end) + end.length()).trim().isEmpty()) << file.getFileName();
+        EXPECT_EQ (depth, 0) << file.getFileName() << " ends inside a document";
+        EXPECT_TRUE (juce::String (text.substr (start)).trim().isEmpty()) << file.getFileName();
         return parsed;
     }
 
@@ -118,32 +130,47 @@ TEST_F (MidiDataRotationTest, KeepZeroLeavesOnlyTheCurrentFile)
     EXPECT_EQ (documentsOf (dataFile()).size(), 1u);
 }
 
+// Run by the next test in a process of its own (a fork of a process with threads may hang),
+// with the test's HOME: records into its data file until it is killed.
+TEST (MidiDataRecorder, RecordsUntilKilledForTheKillTest)
+{
+    if (std::getenv ("CORVANE_TEST_RECORDER") == nullptr)
+        GTEST_SKIP() << "run by the kill test";
+
+    AIMidiManager manager ({ 65536, 3 });
+    for (int i = 0;; ++i)
+    {
+        manager.processMidiMessage (numberedMessage (i), "Keys");
+        manager.flushPendingEvents();
+    }
+}
+
 TEST_F (MidiDataRotationTest, AKillAtAnyMomentOfRecordingAndRotatingLeavesEveryFileValidAfterTheNextStart)
 {
-    // The child records with a small limit, so that it rotates every few hundred events, and is
-    // killed somewhere in the middle: in an event, in a completion, between renames.
-    for (const auto delayMicros : { 3000, 17000, 41000, 90000, 150000 })
+    // The recorder rotates every few hundred events and is killed somewhere in the middle:
+    // in an event, in a completion, between renames.
+    for (const auto delayMicros : { 0, 7000, 23000, 61000, 130000 })
     {
         SCOPED_TRACE (delayMicros);
         appDataFolder().deleteRecursively();
         appDataFolder().createDirectory();
 
-        const auto child = ::fork();
-        ASSERT_GE (child, 0);
-        if (child == 0)
-        {
-            AIMidiManager manager ({ 65536, 3 });
-            for (int i = 0;; ++i)
-            {
-                manager.processMidiMessage (numberedMessage (i), "Keys");
-                manager.flushPendingEvents();
-            }
-        }
+        juce::ChildProcess recorder;
+        ::setenv ("CORVANE_TEST_RECORDER", "1", 1);
+        const auto started = recorder.start (juce::StringArray { juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName(),
+                                             "--gtest_filter=MidiDataRecorder.RecordsUntilKilledForTheKillTest" },
+        0);
+        ::unsetenv ("CORVANE_TEST_RECORDER");
+        ASSERT_TRUE (started);
 
+        // Once it records, it is given the delay, then killed (SIGKILL).
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (dataFile().getSize() < 4096 && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+        ASSERT_GE (dataFile().getSize(), 4096);
         ::usleep (static_cast<useconds_t> (delayMicros));
-        ::kill (child, SIGKILL);
-        int status = 0;
-        ::waitpid (child, &status, 0);
+        recorder.kill();
+        recorder.waitForProcessToFinish (5000);
 
         {
             AIMidiManager next ({ 65536, 3 });
@@ -153,7 +180,10 @@ TEST_F (MidiDataRotationTest, AKillAtAnyMomentOfRecordingAndRotatingLeavesEveryF
         EXPECT_GE (files.size(), 2);
         EXPECT_LE (files.size(), 4);
         for (const auto& file : files)
+        {
+            EXPECT_LE (file.getSize(), 65536) << file.getFileName();
             EXPECT_GE (documentsOf (file).size(), 1u) << file.getFileName();
+        }
     }
 }
 } // namespace

@@ -10,16 +10,18 @@ namespace Corvane
 {
 namespace
 {
-// Every line the same length: "CC 20 Value: 100 Ch=1 (Channel: 1)".
-juce::MidiMessage sameLengthMessage (int i) { return juce::MidiMessage::controllerEvent (1, 20 + i % 70, 100 + i % 28); }
+// Every line the same length: "CC 20 Value: 100 Ch=1 (Channel: 1)" (no controller with a name).
+juce::MidiMessage sameLengthMessage (int i) { return juce::MidiMessage::controllerEvent (1, 20 + i % 40, 100 + i % 28); }
 
-// Each message names its number: controller and value are its digits base 128.
-juce::MidiMessage numberedMessage (int i) { return juce::MidiMessage::controllerEvent (1, (i / 128) % 128, i % 128); }
+// Each message names its number: a pitch bend value and channel.
+juce::MidiMessage numberedMessage (int i) { return juce::MidiMessage::pitchWheel (1 + (i / 16384) % 16, i % 16384); }
 
-juce::String expectedText (int i)
+int numberOf (const MidiEvent& event) { return (event.channel() - 1) * 16384 + event.data1() + event.data2() * 128; }
+
+juce::String expectedLine (int i)
 {
-    const auto m = numberedMessage (i);
-    return "CC " + juce::String (m.getControllerNumber()) + " Value: " + juce::String (m.getControllerValue()) + " Ch=1";
+    const auto channel = juce::String (1 + (i / 16384) % 16);
+    return "Pitch Bend: " + juce::String (i % 16384 - 8192) + " Ch=" + channel + " (Channel: " + channel + ")";
 }
 
 juce::StringArray linesOf (const juce::File& file)
@@ -46,7 +48,7 @@ void expectWholeLogFile (const juce::File& file)
 
     const auto lines = linesOf (file);
     for (int i = 1; i < lines.size(); ++i)
-        ASSERT_TRUE (TimestampFormat::startsWithDateTime (lines[i]) && lines[i].endsWith (" (Channel: 1)")) << lines[i];
+        ASSERT_TRUE (TimestampFormat::startsWithDateTime (lines[i]) && lines[i].endsWithChar (')') && lines[i].contains (" (Channel: ")) << lines[i];
 }
 
 class MidiLoggerRotationTest : public TestSupport::TempHomeTest
@@ -130,7 +132,8 @@ TEST_F (MidiLoggerRotationTest, AForeignFileAtARotationNameIsMovedAsideNotDelete
         log.replaceWithText ("=== Corvane Log Started: 2026-01-01 10:00:00 ===\n2026-01-01 10:00:01.000 MIDI Start (Channel: 11)\n");
         const auto earlier = log.loadFileAsString();
         const auto foreign = MidiLogger::rotatedFile (log, 1);
-        foreign.replaceWithText ("my notes\n");
+        ASSERT_TRUE (foreign.replaceWithText ("my notes\n"));
+        const auto notes = foreign.loadFileAsString();
 
         testing::internal::CaptureStderr();
         {
@@ -141,7 +144,7 @@ TEST_F (MidiLoggerRotationTest, AForeignFileAtARotationNameIsMovedAsideNotDelete
         EXPECT_EQ (foreign.loadFileAsString(), earlier);
         const auto aside = folder.findChildFiles (juce::File::findFiles, false, "MidiTraffic.1.foreign-*.log");
         ASSERT_EQ (aside.size(), 1);
-        EXPECT_EQ (aside[0].loadFileAsString(), "my notes\n");
+        EXPECT_EQ (aside[0].loadFileAsString(), notes);
         EXPECT_TRUE (said.contains (foreign.getFullPathName()) && said.contains (aside[0].getFileName())) << said;
     }
 }
@@ -186,7 +189,7 @@ TEST_F (MidiLoggerRotationTest, AFloodAcrossManyRotationsLosesAndSplitsNoLine)
     EXPECT_GE (files, 20);
     ASSERT_EQ (all.size(), total);
     for (int i = 0; i < total; ++i)
-        ASSERT_EQ (all[i].substring (TimestampFormat::dateTimeLength + 1), expectedText (i) + " (Channel: 1)") << i;
+        ASSERT_EQ (all[i].substring (TimestampFormat::dateTimeLength + 1), expectedLine (i)) << i;
 }
 
 TEST_F (MidiLoggerRotationTest, LineDetailsNameTheFileTheLineWentTo)
@@ -213,9 +216,7 @@ TEST_F (MidiLoggerRotationTest, LineDetailsNameTheFileTheLineWentTo)
             ASSERT_NE (detail, nullptr) << generation << " " << start;
             const auto end = text.find ('\n', start);
             const auto line = juce::String (text.substr (start, end - start));
-            EXPECT_TRUE (line.endsWith (expectedText (detail->event.data1() * 128 + detail->event.data2())
-                                        + " (Channel: 1)"))
-            << line;
+            EXPECT_EQ (line.substring (TimestampFormat::dateTimeLength + 1), expectedLine (numberOf (detail->event)));
             ++found[generation];
             start = end + 1;
         }

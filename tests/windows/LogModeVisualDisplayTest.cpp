@@ -643,14 +643,14 @@ TEST_F (LogModeTest, TheMainListFollowsTheLogAcrossARotationAndKeepsItsRows)
     const auto log = [this] (int from, int count)
     {
         for (int i = from; i < from + count; ++i)
-            logger->logMessage (MidiEvent::make (juce::MidiMessage::controllerEvent (1, (i / 128) % 128, i % 128), "Keys"));
+            logger->logMessage (MidiEvent::make (juce::MidiMessage::pitchWheel (1, i), "Keys"));
         logger->close();
     };
 
     // Lines of the first file read, then more lines that fill it and start the next one:
     // the rest of the first file and the start of the new one follow the rows already shown.
     for (int i = 0; i < 500; ++i)
-        logger->logMessage (MidiEvent::make (juce::MidiMessage::controllerEvent (1, (i / 128) % 128, i % 128), "Keys"));
+        logger->logMessage (MidiEvent::make (juce::MidiMessage::pitchWheel (1, i), "Keys"));
     ASSERT_TRUE (logger->flushBuffer());
     ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this]
     {
@@ -672,13 +672,13 @@ TEST_F (LogModeTest, TheMainListFollowsTheLogAcrossARotationAndKeepsItsRows)
             lines.add (row);
     ASSERT_EQ (lines.size(), 2000);
     for (int i = 0; i < 2000; ++i)
-        ASSERT_TRUE (lines[i].endsWith ("CC " + juce::String ((i / 128) % 128) + " Value: " + juce::String (i % 128) + " Ch=1 (Channel: 1)")) << i << lines[i];
+        ASSERT_TRUE (lines[i].endsWith (" Pitch Bend: " + juce::String (i - 8192) + " Ch=1 (Channel: 1)")) << i << lines[i];
 
     // A row of the new file still finds the event it was made of.
     const auto last = display->getShownRows().size() - 1;
     const auto* event = display->getRowEvent (last);
     ASSERT_NE (event, nullptr);
-    EXPECT_EQ (event->data1() * 128 + event->data2(), 1999);
+    EXPECT_EQ (event->data1() + event->data2() * 128, 1999);
 }
 } // namespace
 } // namespace Corvane
