@@ -92,8 +92,9 @@ wait "$pid" || status=$?
 echo "replay exit status $status"
 cat "$work/replay.err" | grep -v '^$' | tail -5
 
-# Memory after warm-up (the first quarter of the hours, at least one): least-squares slope.
-awk -v hours="$hours" 'BEGIN { skip = int(hours / 4); if (skip < 1) skip = 1 }
+# Memory after warm-up: least-squares slope. Warm-up lasts until the capture is full (its last
+# 1,000,000 messages, about five simulated hours), and at least a quarter of the hours.
+awk -v hours="$hours" -v perHour="$perHourMessages" 'BEGIN { skip = int(hours / 4); full = int((1000000 + perHour - 1) / perHour); if (skip < full) skip = full; if (skip < 1) skip = 1 }
     $1 > skip { n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2; first = first ? first : $2; last = $2 }
     END { if (n < 2) { print "memory: too few samples after warm-up"; exit }
           slope = (n * sxy - sx * sy) / (n * sxx - sx * sx)

@@ -33,6 +33,9 @@ FileLimitsEditor::FileLimitsEditor()
 
     for (auto* label : { &logLabel, &dataLabel, &logUnit, &dataUnit, &logOlder, &dataOlder, &note })
         addAndMakeVisible (label);
+
+    // Corvane's defaults until the owner shows the limits in force.
+    setLimits ({ 10 * 1024 * 1024, 5, 64 * 1024 * 1024, 3 });
 }
 
 juce::String FileLimitsEditor::mebibytes (juce::int64 bytes)
