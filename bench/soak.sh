@@ -116,6 +116,9 @@ read -r _ sentClock < <(grep clock "$work/sent.txt"); read -r _ sentNotes < <(gr
 read -r _ sentCc < <(grep '^cc' "$work/sent.txt"); read -r _ sentSysex < <(grep sysex "$work/sent.txt")
 printf 'log lines: clock %d/%d, notes %d/%d, controllers %d/%d, SysEx %d/%d, malformed %d\n' \
     "$(count ' MIDI Clock')" "$sentClock" "$(count ' Note O')" "$sentNotes" "$(count ' CC ')" "$sentCc" "$(count ' SysEx Message')" "$sentSysex" "$bad"
+if [ "$(logs | wc -l)" -eq $((logKeep + 1)) ] && [ "$(lineCount)" -lt "$(awk '/total/ { print $2 }' "$work/sent.txt")" ]; then
+    echo "(the oldest lines were rotated away: $((logKeep + 1)) files of $logMax bytes do not hold the whole run; SOAK_LOG_KEEP=99 keeps them all)"
+fi
 
 # Every data file a sequence of complete JSON documents.
 python3 - $(datas) <<'PY'
