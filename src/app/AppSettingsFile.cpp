@@ -22,10 +22,41 @@ AppSettingsFile::Settings AppSettingsFile::load (juce::String* damageReport) con
 {
     juce::String report;
     const auto xml = ExternalFileReader::readXmlFile (file, rootTag, report);
+    auto settings = xml != nullptr ? fromXml (*xml) : Settings {};
     if (damageReport != nullptr)
-        *damageReport = report;
-    return xml != nullptr ? fromXml (*xml) : Settings {};
+    {
+        auto all = settings.notes;
+        if (report.isNotEmpty())
+            all.insert (0, report);
+        *damageReport = all.joinIntoString (" ");
+    }
+    return settings;
 }
+
+namespace
+{
+/** A whole number attribute within [low, high]; absent gives the fallback silently, anything
+    else gives it with a sentence in notes. */
+juce::int64 readBounded (const juce::XmlElement& xml, const char* name, juce::int64 low, juce::int64 high, juce::int64 fallback, juce::StringArray& notes)
+{
+    if (! xml.hasAttribute (name))
+        return fallback;
+
+    const auto text = xml.getStringAttribute (name);
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar ('+') ? trimmed.substring (1) : trimmed;
+    const auto significant = digits.trimCharactersAtStart ("0");
+
+    // Checked as text first: the framework's conversion wraps long numbers round.
+    if (digits.isNotEmpty() && digits.containsOnly ("0123456789") && significant.length() <= 18)
+        if (const auto value = significant.getLargeIntValue(); value >= low && value <= high)
+            return value;
+
+    notes.add ("settings.xml: " + juce::String (name) + " \"" + text + "\" is not a whole number from " + juce::String (low) + " to " + juce::String (high)
+               + "; " + juce::String (fallback) + " is used.");
+    return fallback;
+}
+} // namespace
 
 AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
 {
@@ -45,6 +76,10 @@ AppSettingsFile::Settings AppSettingsFile::fromXml (const juce::XmlElement& xml)
     settings.flatNoteNames = xml.getBoolAttribute ("flatNoteNames", false);
     settings.keepWindowsOnTop = xml.getBoolAttribute ("keepWindowsOnTop", false);
     settings.uiScale = xml.getStringAttribute ("uiScale", "auto");
+    settings.logMaxBytes = readBounded (xml, "logMaxBytes", minMaxBytes, maxMaxBytes, defaultLogMaxBytes, settings.notes);
+    settings.logKeep = static_cast<int> (readBounded (xml, "logKeep", 0, maxKeep, defaultLogKeep, settings.notes));
+    settings.dataMaxBytes = readBounded (xml, "dataMaxBytes", minMaxBytes, maxMaxBytes, defaultDataMaxBytes, settings.notes);
+    settings.dataKeep = static_cast<int> (readBounded (xml, "dataKeep", 0, maxKeep, defaultDataKeep, settings.notes));
     return settings;
 }
 
@@ -77,6 +112,15 @@ bool AppSettingsFile::save (const Settings& settings) const
         tree.setProperty ("keepWindowsOnTop", true, nullptr);
     if (settings.uiScale.isNotEmpty() && settings.uiScale != "auto")
         tree.setProperty ("uiScale", settings.uiScale, nullptr);
+
+    if (settings.logMaxBytes != defaultLogMaxBytes)
+        tree.setProperty ("logMaxBytes", juce::String (settings.logMaxBytes), nullptr);
+    if (settings.logKeep != defaultLogKeep)
+        tree.setProperty ("logKeep", settings.logKeep, nullptr);
+    if (settings.dataMaxBytes != defaultDataMaxBytes)
+        tree.setProperty ("dataMaxBytes", juce::String (settings.dataMaxBytes), nullptr);
+    if (settings.dataKeep != defaultDataKeep)
+        tree.setProperty ("dataKeep", settings.dataKeep, nullptr);
 
     file.getParentDirectory().createDirectory();
 

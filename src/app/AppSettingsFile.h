@@ -24,7 +24,23 @@ public:
         bool flatNoteNames = false;
         bool keepWindowsOnTop = false; // the main and display windows above others
         juce::String uiScale { "auto" }; // as written: "auto" or a percentage (UiScale reads it)
+        // How large the traffic log and the data file may grow, and how many older files of
+        // each are kept beside them.
+        juce::int64 logMaxBytes = defaultLogMaxBytes;
+        int logKeep = defaultLogKeep;
+        juce::int64 dataMaxBytes = defaultDataMaxBytes;
+        int dataKeep = defaultDataKeep;
+        // One sentence per attribute that was out of range and fell back to its default.
+        juce::StringArray notes;
     };
+
+    static constexpr juce::int64 defaultLogMaxBytes = 10 * 1024 * 1024;
+    static constexpr int defaultLogKeep = 5;
+    static constexpr juce::int64 defaultDataMaxBytes = 64 * 1024 * 1024;
+    static constexpr int defaultDataKeep = 3;
+    static constexpr juce::int64 minMaxBytes = 65536;
+    static constexpr juce::int64 maxMaxBytes = juce::int64 (1) << 39;
+    static constexpr int maxKeep = 99;
 
     explicit AppSettingsFile (juce::File file);
 
@@ -32,7 +48,7 @@ public:
     static juce::File defaultFile();
 
     /** The settings in the file; when it was damaged and moved aside, damageReport (if given)
-        is set to one line saying so. */
+        is set to one line saying so; attributes out of range add a sentence each. */
     Settings load (juce::String* damageReport = nullptr) const;
     /** The settings in a settings document (its root already checked). */
     static Settings fromXml (const juce::XmlElement& xml);

@@ -93,7 +93,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
 
     // Only the logger of the file that will be used is made: a logger empties its file when it
     // opens it, and a user with a chosen path may still want the old default log.
-    midiLogger = std::make_unique<MidiLogger> (customLogFilePath.isNotEmpty() ? customLogFilePath : defaultLogPath);
+    midiLogger = std::make_unique<MidiLogger> (customLogFilePath.isNotEmpty() ? customLogFilePath : defaultLogPath, logRotation());
     watchLogger (*midiLogger);
     windowManager.updateMidiLogger (midiLogger.get());
     windowManager.setDeviceList (deviceList.get());
@@ -119,7 +119,7 @@ MainComponent::MainComponent (std::unique_ptr<MidiDeviceList> devices)
     });
 
     sharedBuffer = std::make_unique<SharedMidiBuffer> (1024);
-    aiMidiManager = std::make_unique<AIMidiManager>();
+    aiMidiManager = std::make_unique<AIMidiManager> (AIMidiManager::Rotation { savedSettings.dataMaxBytes, savedSettings.dataKeep });
     aiMidiManager->onWriteProblem = [target = safeThis] (const juce::String& problem)
     {
         if (auto* component = target.getComponent())
@@ -237,6 +237,19 @@ ToolWindows::DeviceControls MainComponent::makeDeviceControls()
     controls.setUiScale = [this] (int choice)
     {
         setUiScale (choice);
+    };
+    controls.getFileLimits = [this]
+    {
+        return FileLimitsEditor::Limits { savedSettings.logMaxBytes, savedSettings.logKeep, savedSettings.dataMaxBytes, savedSettings.dataKeep };
+    };
+    controls.setFileLimits = [this] (const FileLimitsEditor::Limits& limits)
+    {
+        // Kept for the next start: the open log and data file go on with the limits they have.
+        savedSettings.logMaxBytes = limits.logMaxBytes;
+        savedSettings.logKeep = limits.logKeep;
+        savedSettings.dataMaxBytes = limits.dataMaxBytes;
+        savedSettings.dataKeep = limits.dataKeep;
+        saveSettings();
     };
     return controls;
 }
@@ -727,7 +740,7 @@ void MainComponent::applyChosenLogFile (const juce::File& chosen)
 
         // The views are handed the new logger before the old one closes, so none of them is
         // ever left with a logger that no longer exists.
-        auto newLogger = std::make_unique<MidiLogger> (customLogFilePath);
+        auto newLogger = std::make_unique<MidiLogger> (customLogFilePath, logRotation());
         watchLogger (*newLogger);
         cascadeDisplay->setMidiLogger (*newLogger);
 

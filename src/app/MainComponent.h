@@ -217,6 +217,7 @@ private:
     std::unique_ptr<DisplaySettingsFile> displaySettingsFile;
     AppSettingsFile settingsFile { AppSettingsFile::defaultFile() };
     AppSettingsFile::Settings savedSettings; // as read, kept for what is not in use now
+    MidiLogger::Rotation logRotation() const { return { savedSettings.logMaxBytes, savedSettings.logKeep }; }
     ThemeManager themeManager;
     std::unique_ptr<ModernLookAndFeel> modernLookAndFeel;
     std::unique_ptr<AIMidiManager> aiMidiManager;

@@ -45,6 +45,9 @@ void ToolWindows::openDeviceSettings()
         if (controls.getUiScale)
             panel.showUiScale (controls.getUiScale());
         panel.onUiScaleChosen = controls.setUiScale;
+        if (controls.getFileLimits)
+            panel.getFileLimits().setLimits (controls.getFileLimits());
+        panel.getFileLimits().onChange = controls.setFileLimits;
     }
 
     deviceSettingsWindow.show();

@@ -38,6 +38,8 @@ public:
         std::function<juce::String (bool enable)> setVirtualInputEnabled;
         std::function<int()> getUiScale;
         std::function<void (int choice)> setUiScale;
+        std::function<FileLimitsEditor::Limits()> getFileLimits;
+        std::function<void (const FileLimitsEditor::Limits&)> setFileLimits;
     };
 
     ToolWindows (Services services, DeviceControls controls);

@@ -47,6 +47,7 @@ MidiDeviceList* devices)
         showVirtualInput (wanted && problem.isEmpty(), problem);
     };
     showVirtualInput (false, {});
+    addAndMakeVisible (fileLimits);
 
     themeSelector.addItem ("Light", 1);
     themeSelector.addItem ("Dark", 2);
@@ -231,6 +232,11 @@ void AudioMidiDeviceSettingsComponent::resized()
     y += virtualRow;
     remaining -= virtualRow;
 
+    const auto limitsRow = juce::jmin (remaining, FileLimitsEditor::preferredHeight);
+    fileLimits.setBounds (10, y, w, limitsRow);
+    y += limitsRow;
+    remaining -= limitsRow;
+
     deviceSelector->setBounds (0, 0, w, 1000);
     const auto selectorHeight = deviceSelector->getHeight();
     const auto placed = juce::jmin (remaining, selectorHeight);
@@ -252,6 +258,6 @@ void AudioMidiDeviceSettingsComponent::resized()
     }
 
     // Tall enough for every row, so that the viewport scrolls over them all.
-    setSize (width, selectorHeight + 45 + virtualInputRowHeight + 80 * channelSelectors.size() + 20);
+    setSize (width, selectorHeight + 45 + virtualInputRowHeight + FileLimitsEditor::preferredHeight + 80 * channelSelectors.size() + 20);
 }
 } // namespace Corvane

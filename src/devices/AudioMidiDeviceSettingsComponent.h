@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/FileLimitsEditor.h"
 #include "devices/MidiActivityIndicator.h"
 #include "devices/MidiChannelSelector.h"
 #include "devices/MidiDeviceList.h"
@@ -42,6 +43,9 @@ public:
     static constexpr int virtualInputRowHeight = 30;
     const juce::Label& getVirtualInputNote() const noexcept { return virtualInputNote; }
 
+    /** The size limits and kept counts of the traffic log and the data file. */
+    FileLimitsEditor& getFileLimits() noexcept { return fileLimits; }
+
     void updateMidiChannelSelectors();
     void triggerActivityForDevice (const juce::String& deviceName);
     void handleThemeSelection();
@@ -75,6 +79,7 @@ private:
     juce::ComboBox uiScaleSelector;
     juce::ToggleButton virtualInputToggle { "Virtual input \"Corvane In\"" };
     juce::Label virtualInputNote;
+    FileLimitsEditor fileLimits;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiDeviceSettingsComponent)
 };

@@ -1,6 +1,7 @@
 #include "services/AIMidiManager.h"
 
 #include "services/AppDataFolder.h"
+#include "services/FileRotation.h"
 #include "services/MidiDataFileRepair.h"
 
 #include <cmath>
@@ -8,7 +9,36 @@
 
 namespace Corvane
 {
+namespace
+{
+constexpr const char* documentStart = "{\n  \"midi_events\": [\n";
+
+juce::String insightText (const AIMidiManager::AIInsight& insight)
+{
+    const char* word = insight.type == AIMidiManager::AIInsight::Type::Performance ? "Performance"
+                       : insight.type == AIMidiManager::AIInsight::Type::Style     ? "Style"
+                                                                                   : "Pattern";
+
+    // JSON has no NaN or infinity; such a score is written as null.
+    const auto score = std::isfinite (insight.score) ? juce::String (insight.score) : juce::String ("null");
+
+    juce::String text;
+    text << "    {\n"
+         << "      \"type\": \"" << word << "\",\n"
+         << "      \"description\": \"" << AIMidiManager::escapeJson (insight.description) << "\",\n"
+         << "      \"score\": " << score << "\n"
+         << "    }";
+    return text;
+}
+} // namespace
+
 AIMidiManager::AIMidiManager()
+    : AIMidiManager (Rotation {})
+{
+}
+
+AIMidiManager::AIMidiManager (Rotation limits)
+    : rotation { juce::jlimit<juce::int64> (65536, juce::int64 (1) << 39, limits.maxBytes), juce::jlimit (0, FileRotation::maxKeep, limits.keep) }
 {
     mlContext = create_ml_context();
     startTimer (1000);
@@ -39,37 +69,70 @@ void AIMidiManager::closeDocument()
     // start to close after its last whole event.
     if (dataStream != nullptr && ! writeFailed)
     {
-        juce::MemoryOutputStream text;
-        text << "\n  ],\n"
-             << "  \"insights\": [\n";
-
-        for (int i = 0; i < recordedInsights.size(); ++i)
-        {
-            const auto& insight = recordedInsights.getReference (i);
-            const char* word = insight.type == AIInsight::Type::Performance ? "Performance"
-                               : insight.type == AIInsight::Type::Style     ? "Style"
-                                                                            : "Pattern";
-            if (i > 0)
-                text << ",\n";
-
-            // JSON has no NaN or infinity; such a score is written as null.
-            const auto score = std::isfinite (insight.score) ? juce::String (insight.score) : juce::String ("null");
-
-            text << "    {\n"
-                 << "      \"type\": \"" << word << "\",\n"
-                 << "      \"description\": \"" << escapeJson (insight.description) << "\",\n"
-                 << "      \"score\": " << score << "\n"
-                 << "    }";
-        }
-
-        text << "\n  ]\n}";
-        dataStream->write (text.getData(), text.getDataSize());
+        const auto text = closingText();
+        dataStream->write (text.data(), text.size());
         dataStream->flush();
     }
 
     dataStream.reset();
     recordedInsights.clear();
+    insightBytes = 0;
     writeFailed = false;
+}
+
+std::string AIMidiManager::closingText() const
+{
+    std::string text = "\n  ],\n  \"insights\": [\n";
+    text.reserve (insightBytes + 64);
+
+    for (int i = 0; i < recordedInsights.size(); ++i)
+    {
+        if (i > 0)
+            text += ",\n";
+        text += insightText (recordedInsights.getReference (i)).toStdString();
+    }
+
+    text += "\n  ]\n}";
+    return text;
+}
+
+bool AIMidiManager::wouldPassLimit (size_t moreBytes) const
+{
+    if (dataStream == nullptr || (! hasWrittenEvent && recordedInsights.isEmpty()))
+        return false;
+
+    // The closing is counted before it is written, so that the finished document fits.
+    const auto closing = insightBytes + 2 * static_cast<size_t> (recordedInsights.size()) + 32;
+    const auto size = dataStream->getPosition() + static_cast<juce::int64> (pendingEvents.size() + moreBytes + closing);
+    return size > rotation.maxBytes;
+}
+
+juce::File AIMidiManager::dataFile() const
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (midiDataFilePath);
+}
+
+bool AIMidiManager::isDataFile (const juce::File& file)
+{
+    return FileRotation::startsWith (file, documentStart);
+}
+
+void AIMidiManager::rotateDocument()
+{
+    // The finished document stays in its file, which then moves to "MidiData.1.json"; if the
+    // move fails, the next document is appended to it as before and the user is told once.
+    closeDocument();
+
+    const auto file = dataFile();
+    if (! FileRotation::rotate (file, rotation.keep, &AIMidiManager::isDataFile) && ! rotationProblemTold)
+    {
+        rotationProblemTold = true;
+        if (onWriteProblem)
+            onWriteProblem ("Corvane could not move its full data file " + file.getFullPathName() + " to " + FileRotation::numbered (file, 1).getFileName()
+                            + "; it grows past its size limit.");
+    }
+
+    openMidiDataFile();
 }
 
 void AIMidiManager::processMidiMessage (const juce::MidiMessage& message, const juce::String& deviceName)
@@ -144,11 +207,21 @@ void AIMidiManager::recordMidiData (const MidiEvent& event)
     if (! streamIsWritable() || writeFailed)
         return;
 
+    scratch.clear();
+    eventFormat.append (scratch, event);
+
+    if (wouldPassLimit (scratch.size() + 2))
+    {
+        rotateDocument();
+        if (! streamIsWritable() || writeFailed)
+            return;
+    }
+
     if (hasWrittenEvent)
         pendingEvents.append (",\n");
 
     hasWrittenEvent = true;
-    eventFormat.append (pendingEvents, event);
+    pendingEvents.append (scratch);
 
     // One write per dispatch slice instead of one per event; under a flood one per mebibyte,
     // so that the buffer stays small and keeps its memory from one write to the next.
@@ -206,9 +279,7 @@ void AIMidiManager::timerCallback()
                                                                         : AIInsight::Type::Pattern;
 
             currentInsights.add (insight);
-
-            if (streamIsWritable())
-                recordedInsights.add (insight);
+            recordInsight (insight);
         }
     }
 }
@@ -265,13 +336,46 @@ juce::String AIMidiManager::getModelLicense (int modelId) const { return engineT
 
 void AIMidiManager::recordInsight (const AIInsight& insight)
 {
-    if (streamIsWritable())
-        recordedInsights.add (insight);
+    if (! streamIsWritable())
+        return;
+
+    const auto bytes = static_cast<size_t> (insightText (insight).getNumBytesAsUTF8());
+    if (wouldPassLimit (bytes + 2))
+    {
+        rotateDocument();
+        if (! streamIsWritable())
+            return;
+    }
+
+    if (recordedInsights.size() >= maxRecordedInsights)
+        return;
+
+    recordedInsights.add (insight);
+    insightBytes += bytes;
 }
 
 void AIMidiManager::setMidiDataFilePath (const juce::String& path)
 {
+    // The document still open belongs to the old path.
+    closeDocument();
     midiDataFilePath = path;
+
+    // A new run's file starts empty: the documents of earlier runs (closed by the repair when
+    // one was left unfinished) move to "MidiData.1.json" and on.
+    const auto file = dataFile();
+    juce::String report;
+    if (MidiDataFileRepair::repair (file, report) != MidiDataFileRepair::Outcome::intact)
+        std::cerr << "Corvane: " << report << std::endl;
+
+    if (file.existsAsFile() && ! file.isSymbolicLink() && file.getSize() > 0)
+    {
+        if (! isDataFile (file))
+            FileRotation::moveForeignAside (file);
+        else if (! FileRotation::rotate (file, rotation.keep, &AIMidiManager::isDataFile))
+            std::cerr << "Corvane: the data file " << file.getFullPathName() << " could not be moved to " << FileRotation::numbered (file, 1).getFileName()
+                      << "; this run's document is added after the earlier ones." << std::endl;
+    }
+
     openMidiDataFile();
 }
 
@@ -281,7 +385,7 @@ bool AIMidiManager::openMidiDataFile()
     // or another one started.
     closeDocument();
 
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (midiDataFilePath);
+    const auto file = dataFile();
     file.getParentDirectory().createDirectory();
 
     // A run that did not end normally left its document open: close it before appending.

@@ -32,7 +32,19 @@ public:
         float score = 0.0f;
     };
 
+    /** How large one data file may grow and how many older ones are kept ("MidiData.1.json"
+        is the newest older one). */
+    struct Rotation
+    {
+        static constexpr juce::int64 defaultMaxBytes = 64 * 1024 * 1024;
+        static constexpr int defaultKeep = 3;
+
+        juce::int64 maxBytes = defaultMaxBytes; // at least 65536
+        int keep = defaultKeep; // 0 to 99
+    };
+
     AIMidiManager();
+    explicit AIMidiManager (Rotation rotation);
     ~AIMidiManager() override;
 
     void processMidiMessage (const MidiEvent& event);
@@ -57,7 +69,17 @@ public:
     juce::Array<AIInsight> getInsights() const { return currentInsights; }
     void recordInsight (const AIInsight& insight);
 
+    /** Starts this run's document in the file at path. A previous run's documents there are
+        rotated out first ("MidiData.1.json", ...), or moved aside when the file is not one of
+        Corvane's; if they cannot be moved, the new document is appended after them. */
     void setMidiDataFilePath (const juce::String& path);
+
+    /** True when the file starts like a document Corvane writes. */
+    static bool isDataFile (const juce::File& file);
+    /** The data file's size limit in force (brought into range). */
+    const Rotation& getRotation() const noexcept { return rotation; }
+    /** Most insights kept for one document; later ones in the same document are counted, not kept. */
+    static constexpr int maxRecordedInsights = 10000;
 
     /** The wall clock the event time stamps are read from (tests set their own). */
     using Clock = juce::Time (*)();
@@ -80,6 +102,14 @@ public:
 private:
     /** Writes out what is pending and the insights, ends the JSON document and closes the file. */
     void closeDocument();
+    /** The end of the document: the event list closed, the insights, the closing brace. */
+    std::string closingText() const;
+    /** Completes the document, rotates the full file and starts a new document in a new file. */
+    void rotateDocument();
+    /** True when adding that many bytes would take the document past its limit while it
+        already holds something (a document always holds at least one entry). */
+    bool wouldPassLimit (size_t moreBytes) const;
+    juce::File dataFile() const;
     bool streamIsWritable() const { return dataStream != nullptr && dataStream->getStatus().wasOk(); }
     void handleAsyncUpdate() override { flushPendingEvents(); }
     juce::String engineText (const char* (*query) (MidiAnalysisContext*, int), int modelId) const;
@@ -96,7 +126,11 @@ private:
     MidiDataEventFormat eventFormat;
     Clock clock = &juce::Time::getCurrentTime;
     bool writeFailed = false;
+    bool rotationProblemTold = false;
+    Rotation rotation;
+    std::string scratch; // one event, formatted before it is known which file it goes to
     juce::Array<AIInsight> recordedInsights;
+    size_t insightBytes = 0; // what recordedInsights take in the document
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AIMidiManager)
 };

@@ -25,7 +25,51 @@ juce::File workingFolder()
 }
 } // namespace
 
+MidiLogger::Rotation MidiLogger::Rotation::clamped() const noexcept
+{
+    return { juce::jlimit (minMaxBytes, maxMaxBytes, maxBytes), juce::jlimit (0, FileRotation::maxKeep, keep) };
+}
+
+juce::File MidiLogger::rotatedFile (const juce::File& log, int index)
+{
+    return FileRotation::numbered (log, index);
+}
+
+bool MidiLogger::isTrafficLog (const juce::File& file)
+{
+    return FileRotation::startsWith (file, "=== Corvane Log Started: ");
+}
+
+juce::int64 MidiLogger::bannerBytes()
+{
+    return static_cast<juce::int64> (makeBanner (juce::Time::getCurrentTime()).getNumBytesAsUTF8()) + 1;
+}
+
+bool MidiLogger::mustRotate (juce::int64 size, juce::int64 start, juce::int64 lineBytes) const noexcept
+{
+    // A file holds at least one line, so that a line longer than the limit still goes somewhere.
+    return size + lineBytes > rotation.maxBytes && size > start;
+}
+
+bool MidiLogger::moveEarlierLog()
+{
+    // Links, pipes and devices are opened as before; only a regular file has a history.
+    if (! logFile.existsAsFile() || logFile.isSymbolicLink() || logFile.getSize() == 0)
+        return true;
+
+    if (! isTrafficLog (logFile))
+        return FileRotation::moveForeignAside (logFile) != juce::File();
+
+    return FileRotation::rotate (logFile, rotation.keep, &MidiLogger::isTrafficLog);
+}
+
 MidiLogger::MidiLogger (const juce::String& path)
+    : MidiLogger (path, Rotation {})
+{
+}
+
+MidiLogger::MidiLogger (const juce::String& path, Rotation limits)
+    : rotation (limits.clamped())
 {
     const auto name = path.isEmpty() ? juce::String ("logs/MidiTraffic.log") : path;
 
@@ -53,8 +97,13 @@ MidiLogger::MidiLogger (const juce::String& path)
         return;
     }
 
+    // The previous run's traffic is kept: its log becomes "MidiTraffic.1.log". When it cannot
+    // be moved, this run appends to it rather than destroy it.
+    const auto appendToEarlier = ! moveEarlierLog();
+    const auto mode = appendToEarlier ? O_APPEND : O_TRUNC;
+
     // Non-blocking to open: a named pipe that nobody reads is refused instead of waited on.
-    fd = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    fd = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0)
     {
         const auto error = errno;
@@ -68,9 +117,19 @@ MidiLogger::MidiLogger (const juce::String& path)
     ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
     fileOpen = true;
 
+    if (appendToEarlier)
+    {
+        rotationFailed = true;
+        writeError = EACCES;
+    }
+
     const auto banner = makeBanner (juce::Time::getCurrentTime()) + "\n";
     if (writeWholeLines (banner.toRawUTF8(), banner.getNumBytesAsUTF8()))
-        nextLineOffset = static_cast<juce::int64> (banner.getNumBytesAsUTF8());
+    {
+        const auto end = ::lseek (fd, 0, SEEK_END);
+        fileBytes = fileStartBytes = end >= 0 ? static_cast<juce::int64> (end) : static_cast<juce::int64> (banner.getNumBytesAsUTF8());
+        nextLineOffset = nextLineStart = fileBytes;
+    }
 
     startTimer (idleIntervalMs);
 }
@@ -270,12 +329,20 @@ void MidiLogger::logMessage (const MidiEvent& event)
             recentSysEx.add (TimestampFormat::dateTimeMillis (now) + " " + line, event.bytes(), static_cast<size_t> (event.size()));
 
         // The writer puts each line down whole, in order: "<date> <time> <text>\n".
+        // The writer starts a new file by the same rule, so the forecast names the file too.
         if (nextLineOffset >= 0)
         {
-            lineDetails.push_back ({ nextLineOffset, event });
+            const auto lineBytes = TimestampFormat::dateTimeLength + 1 + static_cast<juce::int64> (line.getNumBytesAsUTF8()) + 1;
+            if (! rotationFailed && mustRotate (nextLineOffset, nextLineStart, lineBytes))
+            {
+                ++nextLineGeneration;
+                nextLineOffset = nextLineStart = bannerBytes();
+            }
+
+            lineDetails.push_back ({ lineKey (nextLineGeneration, nextLineOffset), event });
             if (lineDetails.size() > maxLineDetails)
                 lineDetails.pop_front();
-            nextLineOffset += TimestampFormat::dateTimeLength + 1 + static_cast<juce::int64> (line.getNumBytesAsUTF8()) + 1;
+            nextLineOffset += lineBytes;
         }
 
         {
@@ -293,14 +360,14 @@ void MidiLogger::logMessage (const MidiEvent& event)
     }
 }
 
-const MidiLogger::LineDetail* MidiLogger::findLineDetail (juce::int64 offset) const
+const MidiLogger::LineDetail* MidiLogger::findLineDetail (juce::int64 key) const
 {
-    const auto it = std::lower_bound (lineDetails.begin(), lineDetails.end(), offset, [] (const LineDetail& d, juce::int64 o)
+    const auto it = std::lower_bound (lineDetails.begin(), lineDetails.end(), key, [] (const LineDetail& d, juce::int64 k)
     {
-        return d.offset < o;
+        return d.offset < k;
     });
 
-    return it != lineDetails.end() && it->offset == offset ? &*it : nullptr;
+    return it != lineDetails.end() && it->offset == key ? &*it : nullptr;
 }
 
 size_t MidiLogger::getNumPendingLines()
@@ -311,7 +378,7 @@ size_t MidiLogger::getNumPendingLines()
 
 void MidiLogger::timerCallback()
 {
-    if (writeFailed || ! fileOpen)
+    if (writeFailed || ! fileOpen || rotationFailed)
         reportProblemOnce();
 
     bool pending = false;
@@ -340,6 +407,10 @@ juce::String MidiLogger::getProblem() const
     if (writeFailed)
         return "Corvane could not write to the traffic log " + logFile.getFullPathName() + ": " + juce::String (std::strerror (writeError.load()))
                + ". The log ends at its last complete line; the displays keep working.";
+
+    if (rotationFailed)
+        return "Corvane could not move the full traffic log " + logFile.getFullPathName() + " to " + rotatedFile (logFile, 1).getFileName() + ": "
+               + juce::String (std::strerror (writeError.load())) + ". Lines are still added to it, past its size limit.";
 
     return {};
 }
@@ -408,6 +479,7 @@ bool MidiLogger::writeWholeLines (const char* data, size_t size)
         if (written > 0)
         {
             done += static_cast<size_t> (written);
+            fileBytes += static_cast<juce::int64> (written);
             continue;
         }
 
@@ -462,6 +534,18 @@ void MidiLogger::writeBatchOrStop (const std::vector<BufferedMessage>& batch)
             stamp[22] = static_cast<char> ('0' + ms % 10);
         }
 
+        // A full file is closed after its last whole line and the line starts the next one.
+        const auto lineBytes = TimestampFormat::dateTimeLength + 1 + static_cast<juce::int64> (entry.text.getNumBytesAsUTF8()) + 1;
+        if (! rotationFailed && mustRotate (fileBytes + static_cast<juce::int64> (chunk.size()), fileStartBytes, lineBytes))
+        {
+            if (! writeWholeLines (chunk.data(), chunk.size()))
+                return;
+            chunk.clear();
+
+            if (! switchFiles())
+                return;
+        }
+
         chunk.append (stamp, TimestampFormat::dateTimeLength);
         chunk.push_back (' ');
         chunk.append (entry.text.toRawUTF8(), entry.text.getNumBytesAsUTF8());
@@ -476,6 +560,43 @@ void MidiLogger::writeBatchOrStop (const std::vector<BufferedMessage>& batch)
     }
 
     writeWholeLines (chunk.data(), chunk.size());
+}
+
+bool MidiLogger::switchFiles()
+{
+    // Odd while switching: the log view waits until the new file has its banner.
+    rotationSequence.fetch_add (1, std::memory_order_acq_rel);
+    ::close (fd);
+    fd = -1;
+
+    const auto moved = FileRotation::rotate (logFile, rotation.keep, &MidiLogger::isTrafficLog);
+    const auto error = errno;
+
+    // Not moved: the lines go on into the same file rather than be lost, and the user is told.
+    fd = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | (moved ? O_TRUNC : O_APPEND) | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0)
+    {
+        writeError = errno;
+        writeFailed = true;
+        rotationSequence.fetch_add (1, std::memory_order_acq_rel);
+        return false;
+    }
+
+    if (! moved)
+    {
+        writeError = error != 0 ? error : EACCES;
+        rotationFailed = true;
+        fileBytes = fileStartBytes = static_cast<juce::int64> (std::max<off_t> (0, ::lseek (fd, 0, SEEK_END)));
+        rotationSequence.fetch_add (1, std::memory_order_acq_rel);
+        return true;
+    }
+
+    fileBytes = 0;
+    const auto banner = makeBanner (juce::Time::getCurrentTime()) + "\n";
+    const auto ok = writeWholeLines (banner.toRawUTF8(), banner.getNumBytesAsUTF8());
+    fileStartBytes = fileBytes;
+    rotationSequence.fetch_add (1, std::memory_order_acq_rel);
+    return ok;
 }
 
 void MidiLogger::updateBPM (double timestamp)

@@ -2,6 +2,7 @@
 
 #include "midi/MidiEvent.h"
 #include "services/ClockTempo.h"
+#include "services/FileRotation.h"
 #include "services/RecentSysEx.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -32,9 +33,29 @@ public:
         juce::Time time; // wall-clock time at which the line was made
     };
 
-    /** Opens (and empties) the log. An empty path means "logs/MidiTraffic.log" in the working
-        directory; a relative path is taken relative to the working directory (no log when that
-        directory is gone). */
+    /** How large one log file may grow and how many older files are kept beside it
+        ("MidiTraffic.1.log" is the newest older one). */
+    struct Rotation
+    {
+        static constexpr juce::int64 defaultMaxBytes = 10 * 1024 * 1024;
+        static constexpr juce::int64 minMaxBytes = 65536;
+        // Line keys hold the offset in 40 bits; a file never passes this.
+        static constexpr juce::int64 maxMaxBytes = juce::int64 (1) << 39;
+        static constexpr int defaultKeep = 5;
+
+        juce::int64 maxBytes = defaultMaxBytes;
+        int keep = defaultKeep; // 0 to 99
+
+        /** The same limits brought into their ranges. */
+        Rotation clamped() const noexcept;
+    };
+
+    /** Opens the log. A non-empty log of an earlier run is rotated out of the way first (or,
+        when it is not a Corvane log, moved aside); if it cannot be moved, the new run appends
+        to it. An empty path means "logs/MidiTraffic.log" in the working directory; a relative
+        path is taken relative to the working directory (no log when that directory is gone). */
+    MidiLogger (const juce::String& path, Rotation rotation);
+    /** The same with the default limits. */
     explicit MidiLogger (const juce::String& path);
     /** Waits for the writer and writes every line still pending, without telling anyone. */
     ~MidiLogger() override;
@@ -57,9 +78,23 @@ public:
         MidiEvent event;
     };
 
-    /** Message thread. The detail of the line that starts at that byte of the file, while it
-        is one of the last maxLineDetails lines; null for any other offset. */
-    const LineDetail* findLineDetail (juce::int64 offset) const;
+    /** Message thread. The detail of the line with that key (lineKey of the file's generation
+        and where the line starts in it), while it is one of the last maxLineDetails lines; null
+        for any other key. */
+    const LineDetail* findLineDetail (juce::int64 key) const;
+    /** Names a line across rotations: the file's generation (0 for the file the logger opened,
+        one more for each file after a rotation) and the line's byte offset in that file. */
+    static juce::int64 lineKey (juce::int64 generation, juce::int64 offset) noexcept { return (generation << 40) | offset; }
+
+    /** Counts rotations twice: odd while the writer is switching files, even when the current
+        file is complete; half of it is the current file's generation. Any thread. */
+    juce::uint64 getRotationSequence() const noexcept { return rotationSequence.load (std::memory_order_acquire); }
+    const Rotation& getRotation() const noexcept { return rotation; }
+
+    /** "MidiTraffic.1.log" for index 1 of "MidiTraffic.log" ("name.1" without an extension). */
+    static juce::File rotatedFile (const juce::File& log, int index);
+    /** True when the file starts with the banner of a Corvane traffic log. */
+    static bool isTrafficLog (const juce::File& file);
     static constexpr size_t maxLineDetails = 50000;
 
     /** Message thread. The bytes of a SysEx whose line (as written, time stamp first) is one
@@ -150,8 +185,24 @@ private:
         that reached it, records the error and stops writing. */
     bool writeWholeLines (const char* data, size_t size);
     void finish();
+    /** Puts a previous run's log out of the way before the first open; false when it is still
+        there (it is then appended to). */
+    bool moveEarlierLog();
+    /** Writer: closes the full file, rotates it and opens a new one with its banner. False
+        when no new file could be opened (nothing more is written). */
+    bool switchFiles();
+    /** True when a line of that many bytes must go to a new file. */
+    bool mustRotate (juce::int64 size, juce::int64 start, juce::int64 lineBytes) const noexcept;
+    static juce::int64 bannerBytes();
 
+    Rotation rotation;
     int fd = -1;
+    // The writer's view of the open file (the constructor's until the first writer starts).
+    juce::int64 fileBytes = 0, fileStartBytes = 0;
+    std::atomic<juce::uint64> rotationSequence { 0 };
+    std::atomic<bool> rotationFailed { false };
+    // The message thread's forecast of the same, for line keys.
+    juce::int64 nextLineStart = 0, nextLineGeneration = 0;
     std::atomic<bool> fileOpen { false };
     std::atomic<bool> writeFailed { false };
     std::atomic<int> writeError { 0 };

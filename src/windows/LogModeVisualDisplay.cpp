@@ -41,6 +41,8 @@ LogModeVisualDisplay::LogModeVisualDisplay (SavedAppearanceSettingsManager& sm, 
     };
     listBox.setMultipleSelectionEnabled (true);
     logFile = trafficLogger.logFile;
+    followedSequence = trafficLogger.getRotationSequence() & ~juce::uint64 (1);
+    followedGeneration = static_cast<juce::int64> (followedSequence / 2);
     listBox.setColour (juce::ListBox::outlineColourId, juce::Colour (0x00000000));
     setOpaque (true);
     settingsManager.addChangeListener (this);
@@ -791,7 +793,7 @@ void LogModeVisualDisplay::appendCompleteLines (const char* data, size_t size, j
 
         auto line = juce::String::fromUTF8 (data + lineStart, static_cast<int> (lineEnd - lineStart));
         const auto kind = MidiLogger::classifyLine (line);
-        const auto offset = consumed + static_cast<juce::int64> (lineStart);
+        const auto offset = MidiLogger::lineKey (followedGeneration, consumed + static_cast<juce::int64> (lineStart));
         appendRaw (std::move (line), kind, offset, nullptr);
         rowsAdded = true;
 
@@ -852,11 +854,55 @@ void LogModeVisualDisplay::trimFileLines()
     trimRaw (maxLines);
 }
 
+bool LogModeVisualDisplay::followRotation (bool& rowsAdded)
+{
+    if (logger == nullptr || isAuxiliaryWindow || logger->logFile != logFile)
+        return true;
+
+    const auto sequence = logger->getRotationSequence();
+
+    // The writer is between files: the next poll sees the new one with its banner.
+    if (sequence % 2 != 0)
+        return false;
+
+    if (sequence == followedSequence)
+        return true;
+
+    // The file being followed is now "name.1.ext" (unless several rotations passed since the
+    // last poll, or none are kept): its last lines are read before the new file's first.
+    if (sequence == followedSequence + 2 && lastFileSize != 0 && ! fileLines.isEmpty())
+    {
+        const auto previous = MidiLogger::rotatedFile (logFile, 1);
+        juce::FileInputStream in (previous);
+
+        if (in.openedOk() && in.getTotalLength() > lastFileSize)
+        {
+            in.setPosition (lastFileSize);
+            juce::MemoryBlock block;
+            in.readIntoMemoryBlock (block, static_cast<ssize_t> (in.getTotalLength() - lastFileSize));
+            auto consumed = lastFileSize;
+            appendCompleteLines (static_cast<const char*> (block.getData()), block.getSize(), consumed, rowsAdded);
+        }
+    }
+
+    followedSequence = sequence;
+    followedGeneration = static_cast<juce::int64> (sequence / 2);
+    lastFileSize = 0;
+    lastModificationTime = juce::Time();
+    continuingAfterRotation = true;
+    return true;
+}
+
 void LogModeVisualDisplay::loadLogContent()
 {
+    bool rowsAdded = false;
+
+    if (! followRotation (rowsAdded))
+        return;
+
     if (! logFile.existsAsFile())
     {
-        if (! fileLines.isEmpty())
+        if (! fileLines.isEmpty() && ! continuingAfterRotation)
         {
             clearRaw();
             refreshList();
@@ -871,12 +917,25 @@ void LogModeVisualDisplay::loadLogContent()
     const auto size = logFile.getSize();
 
     if (modified == lastModificationTime && size == lastFileSize)
+    {
+        if (rowsAdded)
+        {
+            trimFileLines();
+            refreshList();
+            scrollToLastRowIfWanted (rowsAdded);
+        }
         return;
+    }
 
-    bool rowsAdded = false;
+    const auto sequenceBefore = logger != nullptr ? logger->getRotationSequence() : 0;
+    const auto incremental = size >= lastFileSize && lastFileSize != 0 && ! fileLines.isEmpty();
+
+    // After a rotation the new file is read from its start and the rows shown stay.
+    const auto fromStart = ! incremental && continuingAfterRotation;
     juce::int64 consumed = 0;
+    juce::MemoryBlock block;
 
-    if (size >= lastFileSize && lastFileSize != 0 && ! fileLines.isEmpty())
+    if (incremental)
     {
         consumed = lastFileSize;
 
@@ -887,20 +946,11 @@ void LogModeVisualDisplay::loadLogContent()
                 return;
 
             in.setPosition (lastFileSize);
-            juce::MemoryBlock block;
             in.readIntoMemoryBlock (block, static_cast<ssize_t> (size - lastFileSize));
-            appendCompleteLines (static_cast<const char*> (block.getData()), block.getSize(), consumed, rowsAdded);
         }
-
-        trimFileLines();
-
-        if (rowsAdded)
-            refreshList();
     }
     else
     {
-        clearRaw();
-
         juce::FileInputStream in (logFile);
         if (in.openedOk())
         {
@@ -909,16 +959,25 @@ void LogModeVisualDisplay::loadLogContent()
             const auto start = findTailStart (in, size);
             in.setPosition (start);
             consumed = start;
-
-            juce::MemoryBlock block;
             in.readIntoMemoryBlock (block, static_cast<ssize_t> (size - start));
-            appendCompleteLines (static_cast<const char*> (block.getData()), block.getSize(), consumed, rowsAdded);
         }
-
-        trimFileLines();
-        refreshList();
     }
 
+    // A rotation while the file was read: what was read may belong to either file, so the
+    // next poll reads again.
+    if (logger != nullptr && ! isAuxiliaryWindow && logger->getRotationSequence() != sequenceBefore)
+        return;
+
+    if (! incremental && ! fromStart)
+        clearRaw();
+
+    appendCompleteLines (static_cast<const char*> (block.getData()), block.getSize(), consumed, rowsAdded);
+    trimFileLines();
+
+    if (rowsAdded || ! incremental)
+        refreshList();
+
+    continuingAfterRotation = false;
     scrollToLastRowIfWanted (rowsAdded);
 
     lastFileSize = consumed;

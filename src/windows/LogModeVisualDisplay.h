@@ -178,6 +178,9 @@ private:
     void showContextMenu();
     void scrollToLastRowIfWanted (bool rowsAdded);
     void appendCompleteLines (const char* data, size_t size, juce::int64& consumed, bool& rowsAdded);
+    /** Moves on to the logger's new file after a rotation, reading the rest of the old one
+        first; false while the logger is between files. */
+    bool followRotation (bool& rowsAdded);
     void trimFileLines();
 
     // Every change to the kept lines goes through these, so the shown rows follow each line
@@ -207,6 +210,9 @@ private:
     juce::StringArray fileLines;
     juce::File logFile;
     juce::int64 lastFileSize = 0;
+    juce::uint64 followedSequence = 0; // the logger's rotation sequence of the file followed
+    juce::int64 followedGeneration = 0; // its generation, for line keys
+    bool continuingAfterRotation = false; // the next read starts a new file under the rows shown
     juce::Time lastModificationTime;
     juce::Font font;
     int maxLines = 10000;

@@ -347,5 +347,73 @@ TEST_F (SettingsFileTest, AChosenUiScaleIsAppliedKeptAndComesBackAndABadOneFalls
     desktop.setGlobalScaleFactor (before);
 }
 
+TEST_F (SettingsFileTest, FileLimitsAreReadStrictlyUsedAtStartAndEditedInTheSettingsWindow)
+{
+    struct Case
+    {
+        const char* attributes;
+        juce::int64 logMaxBytes;
+        int logKeep;
+        juce::int64 dataMaxBytes;
+        int dataKeep;
+        const char* word; // in the start notice, for a value that fell back; empty when none did
+    };
+
+    const Case cases[] = {
+        { "", 10 * 1024 * 1024, 5, 64 * 1024 * 1024, 3, "" },
+        { "logMaxBytes=\"65536\" logKeep=\"0\" dataMaxBytes=\"1048576\" dataKeep=\"99\"", 65536, 0, 1048576, 99, "" },
+        { "logMaxBytes=\"65535\"", 10 * 1024 * 1024, 5, 64 * 1024 * 1024, 3, "logMaxBytes \"65535\"" },
+        { "logKeep=\"100\"", 10 * 1024 * 1024, 5, 64 * 1024 * 1024, 3, "logKeep \"100\"" },
+        { "dataKeep=\"-1\"", 10 * 1024 * 1024, 5, 64 * 1024 * 1024, 3, "dataKeep \"-1\"" },
+        { "dataMaxBytes=\"lots\"", 10 * 1024 * 1024, 5, 64 * 1024 * 1024, 3, "dataMaxBytes \"lots\"" },
+        { "dataMaxBytes=\"18446744073709551617\"", 10 * 1024 * 1024, 5, 64 * 1024 * 1024, 3, "dataMaxBytes" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        writeSettings ("<CorvaneSettings enabledMidiDevices=\"\" " + juce::String (c.attributes) + "/>");
+        startWith();
+
+        EXPECT_EQ (component->getMidiLogger()->getRotation().maxBytes, c.logMaxBytes);
+        EXPECT_EQ (component->getMidiLogger()->getRotation().keep, c.logKeep);
+        EXPECT_EQ (component->getAIMidiManager()->getRotation().maxBytes, c.dataMaxBytes);
+        EXPECT_EQ (component->getAIMidiManager()->getRotation().keep, c.dataKeep);
+
+        component->getStatusLine().tick();
+        const auto notice = component->getStatusLine().getText();
+        if (*c.word != 0)
+            EXPECT_TRUE (notice.contains (c.word) && notice.contains ("is used")) << notice;
+        else
+            EXPECT_FALSE (notice.contains ("is used")) << notice;
+
+        // The window shows what is in force.
+        component->openDeviceSettingsWindow();
+        auto& limits = component->getDeviceSettingsWindow()->getPanel().getFileLimits();
+        EXPECT_EQ (limits.getField (FileLimitsEditor::logSize).getText(), FileLimitsEditor::mebibytes (c.logMaxBytes));
+        EXPECT_EQ (limits.getField (FileLimitsEditor::dataKeep).getText(), juce::String (c.dataKeep));
+        component.reset();
+    }
+
+    // An edit in the window is kept in the file, out-of-range entries brought into range.
+    writeSettings ("<CorvaneSettings enabledMidiDevices=\"\"/>");
+    startWith();
+    component->openDeviceSettingsWindow();
+    auto& limits = component->getDeviceSettingsWindow()->getPanel().getFileLimits();
+    for (const auto& [field, text] : std::vector<std::pair<FileLimitsEditor::Field, const char*>> {
+         { FileLimitsEditor::logSize, "0.5" }, { FileLimitsEditor::logKeep, "7" }, { FileLimitsEditor::dataSize, "0.01" }, { FileLimitsEditor::dataKeep, "0" } })
+    {
+        limits.getField (field).setText (text, false);
+        limits.getField (field).onReturnKey();
+    }
+    EXPECT_EQ (limits.getField (FileLimitsEditor::dataSize).getText(), "0.0625");
+
+    const auto xml = stopAndRead();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("logMaxBytes"), "524288");
+    EXPECT_EQ (xml->getStringAttribute ("logKeep"), "7");
+    EXPECT_EQ (xml->getStringAttribute ("dataMaxBytes"), "65536");
+    EXPECT_EQ (xml->getStringAttribute ("dataKeep"), "0");
+}
 } // namespace
 } // namespace Corvane

@@ -108,7 +108,7 @@ protected:
     std::unique_ptr<ThemeManager> themes;
 };
 
-TEST_F (DeviceSettingsTest, WithoutInputsOnlyTheThemeAndVirtualInputRowsAndTheSelectorAreShown)
+TEST_F (DeviceSettingsTest, WithoutInputsOnlyTheThemeVirtualInputAndFileLimitRowsAndTheSelectorAreShown)
 {
     devices.declareDevice ("Idle", "idle", false);
     AudioMidiDeviceSettingsComponent panel (deviceManager, *themes, &devices);
@@ -117,7 +117,7 @@ TEST_F (DeviceSettingsTest, WithoutInputsOnlyTheThemeAndVirtualInputRowsAndTheSe
     EXPECT_EQ (panel.getNumDeviceRows(), 0);
     const auto selectorHeight = panel.getDeviceSelector().getHeight();
     EXPECT_GT (selectorHeight, 0);
-    EXPECT_EQ (panel.getHeight(), selectorHeight + 65 + AudioMidiDeviceSettingsComponent::virtualInputRowHeight);
+    EXPECT_EQ (panel.getHeight(), selectorHeight + 65 + AudioMidiDeviceSettingsComponent::virtualInputRowHeight + FileLimitsEditor::preferredHeight);
     EXPECT_EQ (panel.getThemeSelector().getSelectedId(), 4);
     EXPECT_EQ (panel.getThemeSelector().getBounds(), juce::Rectangle<int> ((530 - 210) / 2 + 90, 10, 120, 30));
 }
@@ -132,7 +132,7 @@ TEST_F (DeviceSettingsTest, RowsFollowTheEnabledInputsAndActivityLightsTheFirstM
 
     ASSERT_EQ (panel.getNumDeviceRows(), 2);
     const auto selectorHeight = panel.getDeviceSelector().getHeight();
-    EXPECT_EQ (panel.getHeight(), selectorHeight + 45 + AudioMidiDeviceSettingsComponent::virtualInputRowHeight + 160 + 20);
+    EXPECT_EQ (panel.getHeight(), selectorHeight + 45 + AudioMidiDeviceSettingsComponent::virtualInputRowHeight + FileLimitsEditor::preferredHeight + 160 + 20);
 
     panel.triggerActivityForDevice ("Twin");
     EXPECT_TRUE (panel.getActivityIndicator (0)->isLit());

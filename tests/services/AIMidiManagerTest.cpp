@@ -203,22 +203,25 @@ TEST_F (AIMidiManagerTest, MovingToAnotherFileFinishesTheDocumentInTheFirst)
     EXPECT_EQ (static_cast<int> (third["midi_events"][0]["note"]), 62);
 }
 
-TEST_F (AIMidiManagerTest, EmptyRunsAppendEmptyDocuments)
+TEST_F (AIMidiManagerTest, EachRunStartsTheFileAfreshAndThePreviousRunMovesOn)
 {
     {
         AIMidiManager first;
+        first.processMidiMessage (bytes ({ 0x90, 60, 100 }), "Keys");
     }
     {
         AIMidiManager second;
     }
 
+    // The empty run's document is the file; the first run's is one name further, whole.
     const auto docs = documents();
-    ASSERT_EQ (docs.size(), 2u);
-    for (const auto& doc : docs)
-    {
-        EXPECT_EQ (doc["midi_events"].getArray()->size(), 0);
-        EXPECT_EQ (doc["insights"].getArray()->size(), 0);
-    }
+    ASSERT_EQ (docs.size(), 1u);
+    EXPECT_EQ (docs[0]["midi_events"].getArray()->size(), 0);
+    EXPECT_EQ (docs[0]["insights"].getArray()->size(), 0);
+
+    juce::var previous;
+    ASSERT_TRUE (juce::JSON::parse (appDataFolder().getChildFile ("MidiData.1.json").loadFileAsString(), previous).wasOk());
+    EXPECT_EQ (static_cast<int> (previous["midi_events"][0]["note"]), 60);
 }
 
 TEST_F (AIMidiManagerTest, NamesAndDescriptionsFromOutsideAreEscaped)

@@ -237,7 +237,9 @@ TEST_F (MidiDataFileRepairTest, TheDataFileIsRepairedWhenCorvaneOpensIt)
         manager.recordMidiData (MidiEvent::make (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), "Pads"));
     }
 
-    EXPECT_EQ (countDocuments (file.loadFileAsString()), 3);
+    // The repaired earlier runs moved on whole; this run's document starts the file.
+    EXPECT_EQ (countDocuments (file.getSiblingFile ("MidiData.1.json").loadFileAsString()), 2);
+    EXPECT_EQ (countDocuments (file.loadFileAsString()), 1);
 }
 } // namespace
 } // namespace Corvane

@@ -206,7 +206,7 @@ TEST_F (MidiLoggerTest, ALineIsWrittenAtTheNextShortTickAndTheFileIsThenSaidToHa
     3000));
 }
 
-TEST_F (MidiLoggerTest, ASecondLoggerOnTheSameFileEmptiesItAndWritesANewBanner)
+TEST_F (MidiLoggerTest, ASecondLoggerOnTheSameFileKeepsTheFirstOnesLinesAsThePreviousLog)
 {
     const auto file = work.getChildFile ("MidiTraffic.log");
     {
@@ -214,12 +214,16 @@ TEST_F (MidiLoggerTest, ASecondLoggerOnTheSameFileEmptiesItAndWritesANewBanner)
         first.logMessage (bytes ({ 0x90, 60, 100 }), 0.0);
     }
     ASSERT_EQ (readLines (file).size(), 2);
+    const auto firstRun = file.loadFileAsString();
 
     {
         MidiLogger second ("MidiTraffic.log");
         const auto lines = readLines (file);
         ASSERT_EQ (lines.size(), 1);
         EXPECT_TRUE (lines[0].startsWith ("=== Corvane Log Started: "));
+
+        // The first run's traffic, byte for byte, one name further.
+        EXPECT_EQ (work.getChildFile ("MidiTraffic.1.log").loadFileAsString(), firstRun);
     }
 }
 

@@ -331,14 +331,17 @@ class ReplayEndToEnd(unittest.TestCase):
                 result = run_replay(folder, script)
                 self.assertEqual(result.returncode, 0, result.stderr[-2000:])
 
-            path = os.path.join(folder, "home", ".config", "Corvane", "MidiData.json")
-            with open(path, encoding="utf-8") as f:
-                text = f.read()
-
-            decoder, documents, position = json.JSONDecoder(), [], 0
-            while position < len(text):
-                document, position = decoder.raw_decode(text, position)
-                documents.append(document)
+            # The first run's document moved on to MidiData.1.json when the second started.
+            documents = []
+            for name in ("MidiData.1.json", "MidiData.json"):
+                with open(os.path.join(folder, "home", ".config", "Corvane", name), encoding="utf-8") as f:
+                    text = f.read()
+                decoder, found, position = json.JSONDecoder(), [], 0
+                while position < len(text):
+                    document, position = decoder.raw_decode(text, position)
+                    found.append(document)
+                self.assertEqual(len(found), 1, name)
+                documents += found
             self.assertEqual(len(documents), 2, "one complete document per run")
 
             for document in documents:
@@ -709,14 +712,17 @@ class DataSafetyEndToEnd(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr[-2000:])
             self.assertIn("MidiData.json", result.stderr, "the repair is told on standard error")
 
-            documents = read_documents(self.data_file(folder))
-            self.assertEqual(len(documents), 2)
-            self.assertEqual(len(documents[1]["midi_events"]), 1)
-            # Nothing lost: the killed run's bytes are in the document or in the side file.
+            # The killed run's repaired document moved on to MidiData.1.json; the new run's starts the file.
             config = os.path.join(folder, "home", ".config", "Corvane")
+            previous = os.path.join(config, "MidiData.1.json")
+            self.assertEqual(len(read_documents(previous)), 1)
+            documents = read_documents(self.data_file(folder))
+            self.assertEqual(len(documents), 1)
+            self.assertEqual(len(documents[0]["midi_events"]), 1)
+            # Nothing lost: the killed run's bytes are in the document or in the side file.
             moved = "".join(open(os.path.join(config, name), encoding="utf-8").read()
                             for name in os.listdir(config) if name.startswith("MidiData.damaged-"))
-            with open(self.data_file(folder), encoding="utf-8") as f:
+            with open(previous, encoding="utf-8") as f:
                 repaired = f.read()
             kept = repaired[:len(damaged) - len(moved)]
             self.assertEqual(kept + moved, damaged)

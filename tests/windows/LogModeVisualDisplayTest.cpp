@@ -666,5 +666,55 @@ TEST (LogFilterBarState, AFreshBarIsTheDefaultState)
 {
     EXPECT_EQ (LogFilterBar().getState(), LogFilterBar::defaultState);
 }
+TEST_F (LogModeTest, TheMainListFollowsTheLogAcrossARotationAndKeepsItsRows)
+{
+    // A logger of its own with the smallest limit: about 1,100 lines a file.
+    display.reset();
+    logger = std::make_unique<MidiLogger> ("rotating.log", MidiLogger::Rotation { MidiLogger::Rotation::minMaxBytes, 3 });
+    display = std::make_unique<LogModeVisualDisplay> (store, *logger);
+    display->setSize (400, 200);
+    display->setWindowName ("MAIN");
+    display->setCurrentDevice ("ALL");
+
+    const auto log = [this] (int from, int count)
+    {
+        for (int i = from; i < from + count; ++i)
+            logger->logMessage (MidiEvent::make (juce::MidiMessage::pitchWheel (1, i), "Keys"));
+        logger->close();
+    };
+
+    // Lines of the first file read, then more lines that fill it and start the next one:
+    // the rest of the first file and the start of the new one follow the rows already shown.
+    for (int i = 0; i < 500; ++i)
+        logger->logMessage (MidiEvent::make (juce::MidiMessage::pitchWheel (1, i), "Keys"));
+    ASSERT_TRUE (logger->flushBuffer());
+    ASSERT_TRUE (TestSupport::runMessageLoopUntil ([this]
+    {
+        return logger->getNumPendingLines() == 0 && logger->flushBuffer();
+    }));
+    display->loadLogContent();
+    const auto before = display->getRows().size();
+    ASSERT_EQ (before, 501) << "the banner and 500 lines";
+
+    log (500, 1500);
+    ASSERT_EQ (logger->getRotationSequence(), 2u);
+    display->loadLogContent();
+
+    // Every line once, in order, across the switch; the new file's banner marks it.
+    const auto& rows = display->getRows();
+    juce::StringArray lines;
+    for (const auto& row : rows)
+        if (! row.startsWith ("=== Corvane Log Started: "))
+            lines.add (row);
+    ASSERT_EQ (lines.size(), 2000);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE (lines[i].endsWith (" Pitch Bend: " + juce::String (i - 8192) + " Ch=1 (Channel: 1)")) << i << lines[i];
+
+    // A row of the new file still finds the event it was made of.
+    const auto last = display->getShownRows().size() - 1;
+    const auto* event = display->getRowEvent (last);
+    ASSERT_NE (event, nullptr);
+    EXPECT_EQ (event->data1() + event->data2() * 128, 1999);
+}
 } // namespace
 } // namespace Corvane
