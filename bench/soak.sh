@@ -65,7 +65,8 @@ grid='"Midi Routing To Display Menu"'
 perHourMessages=$(( (48 + 4 + 4) * 3600 + 60 ))
 echo "soak: $hours simulated hours, $perHour s each; $(awk '/total/ { print $2 }' "$work/sent.txt") messages; log $logMax bytes x $((logKeep + 1)) files, data $dataMax bytes x $((dataKeep + 1)) files"
 
-(cd "$home/run" && HOME="$home" XDG_CONFIG_HOME="$home/.config" CORVANE_REPLAY_STATS=1 exec "$replay" "$work/soak.txt" > "$work/replay.out" 2> "$work/replay.err") &
+# Without the replay statistics: their latency samples would be counted as Corvane's memory.
+(cd "$home/run" && HOME="$home" XDG_CONFIG_HOME="$home/.config" exec "$replay" "$work/soak.txt" > "$work/replay.out" 2> "$work/replay.err") &
 pid=$!
 
 logs() { ls "$home/run"/MidiTraffic*.log 2>/dev/null || true; }
