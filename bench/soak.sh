@@ -91,7 +91,7 @@ done
 status=0
 wait "$pid" || status=$?
 echo "replay exit status $status"
-cat "$work/replay.err" | grep -v '^$' | tail -5
+{ grep -v '^$' "$work/replay.err" || true; } | tail -5
 
 # Memory after warm-up: least-squares slope. Warm-up lasts until the capture is full (its last
 # 1,000,000 messages, about five simulated hours), and at least a quarter of the hours.
