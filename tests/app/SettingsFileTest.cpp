@@ -257,7 +257,9 @@ TEST_F (SettingsFileTest, KeepWindowsOnTopHoldsForTheMainAndDisplayWindowsAndAft
     };
     const auto ticked = [] (MainComponent& main)
     {
-        for (juce::PopupMenu::MenuItemIterator it (main.getMenuModel().getMenuForIndex (1, "View")); it.next();)
+        // The iterator refers to the menu: it must outlive the loop.
+        const auto viewMenu = main.getMenuModel().getMenuForIndex (2, "View");
+        for (juce::PopupMenu::MenuItemIterator it (viewMenu); it.next();)
             if (it.getItem().itemID == static_cast<int> (MenuCommand::keepWindowsOnTop))
                 return it.getItem().isTicked;
         ADD_FAILURE() << "no Keep Windows on Top item";
