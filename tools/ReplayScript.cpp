@@ -281,6 +281,14 @@ bool checkText (const char*& bytes, size_t& size, juce::String& error)
     return true;
 }
 
+/** Empties a command that is read into again. By copy: the framework's move assignment of a
+    MidiMessage does not free the bytes of a long message (a SysEx) that it replaces. */
+void clear (ReplayScript::Command& command)
+{
+    static const ReplayScript::Command empty;
+    command = empty;
+}
+
 /** The end of the line that starts at start (a line ends at "\n", "\r\n" or "\r", as a
     String's lines do), and where the next one starts. */
 size_t lineEnd (const char* bytes, size_t size, size_t start, size_t& next) noexcept
@@ -496,12 +504,12 @@ bool ReplayScript::LineParser::parsePlainMessage (const char* p, const char* end
 
     sawTimedLine = true;
     lastTime = time;
-    command = {};
+    clear (command);
     command.kind = Command::Kind::message;
     command.lineNumber = lineNumber;
     command.timeMs = time;
     command.deviceName = *name;
-    command.message = juce::MidiMessage (bytes, count, static_cast<double> (time) / 1000.0);
+    command.message = static_cast<const juce::MidiMessage&> (juce::MidiMessage (bytes, count, static_cast<double> (time) / 1000.0));
     return true;
 }
 
@@ -537,7 +545,7 @@ juce::String& error)
         return Outcome::device;
     }
 
-    command = {};
+    clear (command);
     command.lineNumber = lineNumber;
 
     if (! isNumber (first) && ! (first.startsWithChar ('-') && isNumber (first.substring (1))))
@@ -580,7 +588,9 @@ juce::String& error)
             return fail (problem);
 
         command.kind = ReplayScript::Command::Kind::message;
-        command.message = juce::MidiMessage (bytes.data(), static_cast<int> (bytes.size()), static_cast<double> (command.timeMs) / 1000.0);
+        // By copy: the framework's move assignment would not free a long message it replaces.
+        command.message = static_cast<const juce::MidiMessage&> (
+        juce::MidiMessage (bytes.data(), static_cast<int> (bytes.size()), static_cast<double> (command.timeMs) / 1000.0));
     }
     else
     {

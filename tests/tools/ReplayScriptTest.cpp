@@ -202,10 +202,11 @@ TEST (ReplayScript, ScriptBytesMustBeText)
 
 TEST (ReplayScript, AScriptReadForPlayingHandsOutTheParsedCommandsOneAtATime)
 {
-    // Line ends of three kinds, a byte-order mark, comments, blank lines and a late device use.
+    // Line ends of three kinds, a byte-order mark, comments, blank lines, a late device use and
+    // a SysEx too long to be kept inside its message (read into the same command afterwards).
     const std::string text = "\xef\xbb\xbf# capture\r\ndevice \"Keys\" k1\rdevice \"Pads\" p1\n\n"
                              "0 \"Keys\" 90 3C 64\r\n5 \"Pads\" B0 07 7F\r"
-                             "10 menu 101\n# done\n20 \"Keys\" F0 7E 7F 06 01 F7\n30 snapshot a.png \"A\"\n"
+                             "10 menu 101\n# done\n20 \"Keys\" F0 7E 7F 06 01 02 03 04 05 F7\n30 snapshot a.png \"A\"\n"
                              // Leading zeros, tabs, lower case and single hex digits, trailing space.
                              "00040\t\"Pads\"\tc0 5 \r\n";
 
