@@ -329,6 +329,11 @@ void CascadeModeVisualDisplay::settleEntries() const
         {
             entry.text = self->formatMidiMessage (entry.source);
             entry.textPending = false;
+
+            // The event is done with. Emptied by copy: the framework's move assignment of a
+            // MidiMessage, which removing faded lines does, would not free a SysEx's bytes.
+            static const MidiEvent none;
+            entry.source = none;
         }
     }
 

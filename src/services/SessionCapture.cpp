@@ -35,7 +35,9 @@ void SessionCapture::add (const juce::MidiMessage& message, const juce::String& 
         return;
     }
 
-    entries[first] = std::move (entry);
+    // By copy: the framework's move assignment of a MidiMessage does not free the bytes of a
+    // long message (a SysEx) it replaces, so a full capture would leak every SysEx it drops.
+    entries[first] = entry;
     first = (first + 1) % limit;
     ++dropped;
 }

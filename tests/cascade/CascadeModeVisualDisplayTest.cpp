@@ -266,6 +266,31 @@ TEST_F (CascadeTest, BothCapsLimitTheEntriesKept)
     }
 }
 
+TEST_F (CascadeTest, FadedSysExLinesLeaveNothingBehind)
+{
+    // A slow device's line, then a fast one's: the fast one fades first and the slow one moves
+    // into its place. The sanitizer build's leak checker finds any SysEx bytes left behind.
+    for (const auto& [device, rate] : { std::pair ("Slow", 0.1f), std::pair ("Fast", 5.0f) })
+    {
+        auto s = store.getRawSettings (device);
+        s.enableFading = true;
+        s.fadeRate = rate;
+        store.setSettings (s, device);
+    }
+
+    const auto sysEx = bytes ({ 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF7 });
+    display->addMessage (sysEx, "Slow");
+    display->addMessage (sysEx, "Fast");
+    ASSERT_EQ (display->getMessages().size(), 2u);
+
+    for (int i = 0; i < 20; ++i)
+        step (50);
+
+    ASSERT_EQ (display->getMessages().size(), 1u);
+    EXPECT_EQ (display->getMessages().front().sourceDevice, "Slow");
+    EXPECT_TRUE (display->getMessages().front().text.startsWith ("Slow (Ch 0): SysEx")) << display->getMessages().front().text;
+}
+
 TEST_F (CascadeTest, TheAnimationRunsOnlyWhileSomethingIsDue)
 {
     EXPECT_FALSE (display->isAnimating()) << "an empty view has nothing to draw";

@@ -55,6 +55,23 @@ TEST_F (SessionCaptureTest, KeepsTheNewestWhenFull)
     EXPECT_EQ (notes, (std::vector<int> { 65, 66, 67 })) << "oldest first";
 }
 
+TEST_F (SessionCaptureTest, AFullCaptureFreesTheSysExItDrops)
+{
+    // SysEx too long to be kept inside a message, over and over into a full capture: the
+    // leak checker of the sanitizer build finds any that is dropped and not freed.
+    SessionCapture small (2);
+    for (int i = 0; i < 6; ++i)
+        small.add (at (i, { 0xF0, 0x7E, 0x7F, 0x06, 0x01, i, 0x00, 0x00, 0x00, 0x00, 0xF7 }), "Keys");
+
+    std::vector<int> kept;
+    small.forEach ([&] (const juce::MidiMessage& m, int)
+    {
+        ASSERT_EQ (m.getRawDataSize(), 11);
+        kept.push_back (m.getRawData()[5]);
+    });
+    EXPECT_EQ (kept, (std::vector<int> { 4, 5 }));
+}
+
 TEST_F (SessionCaptureTest, AMidiFileHasOneNamedTrackPerDeviceWithTheBytesInOrderAndTime)
 {
     const auto file = work.getChildFile ("session.mid");
