@@ -101,59 +101,6 @@ juce::String parseTime (const juce::String& token, juce::int64& out)
     return {};
 }
 
-/** Strict UTF-8: the shortest form of each code point, no UTF-16 surrogates, nothing past
-    U+10FFFF. The framework's own check lets overlong forms and surrogates through. */
-bool isStrictUtf8 (const unsigned char* p, size_t size) noexcept
-{
-    size_t i = 0;
-    while (i < size)
-    {
-        const auto c = p[i];
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        // The length of the sequence and the range its second byte must be in (RFC 3629).
-        struct Lead
-        {
-            unsigned char first, last;
-            size_t length;
-            unsigned char low, high;
-        };
-        static constexpr Lead leads[] = {
-            { 0xC2, 0xDF, 2, 0x80, 0xBF },
-            { 0xE0, 0xE0, 3, 0xA0, 0xBF }, // shorter forms would be overlong
-            { 0xE1, 0xEC, 3, 0x80, 0xBF },
-            { 0xED, 0xED, 3, 0x80, 0x9F }, // D800..DFFF are UTF-16 surrogates
-            { 0xEE, 0xEF, 3, 0x80, 0xBF },
-            { 0xF0, 0xF0, 4, 0x90, 0xBF }, // shorter forms would be overlong
-            { 0xF1, 0xF3, 4, 0x80, 0xBF },
-            { 0xF4, 0xF4, 4, 0x80, 0x8F }, // nothing past U+10FFFF
-        };
-
-        const auto* lead = std::find_if (std::begin (leads), std::end (leads), [c] (const Lead& l)
-        {
-            return c >= l.first && c <= l.last;
-        });
-        if (lead == std::end (leads))
-            return false;
-
-        const auto length = lead->length;
-        const auto low = lead->low;
-        const auto high = lead->high;
-
-        if (size - i < length || p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (size_t k = 2; k < length; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 /** A text safe to print: control characters are shown as \xNN. */
 juce::String printable (const juce::String& text)
 {
@@ -261,7 +208,7 @@ bool checkText (const char*& bytes, size_t& size, juce::String& error)
 
         if (bytes[i] == '\n')
         {
-            if (! isStrictUtf8 (unsignedBytes + lineStart, i - lineStart))
+            if (! ExternalFileReader::isStrictUtf8 (unsignedBytes + lineStart, i - lineStart))
             {
                 error = "line " + juce::String (line) + ": not valid UTF-8 text";
                 return false;
@@ -272,7 +219,7 @@ bool checkText (const char*& bytes, size_t& size, juce::String& error)
         }
     }
 
-    if (! isStrictUtf8 (unsignedBytes + lineStart, size - lineStart))
+    if (! ExternalFileReader::isStrictUtf8 (unsignedBytes + lineStart, size - lineStart))
     {
         error = "line " + juce::String (line) + ": not valid UTF-8 text";
         return false;

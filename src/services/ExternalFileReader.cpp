@@ -1,5 +1,6 @@
 #include "services/ExternalFileReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -349,6 +350,57 @@ int ExternalFileReader::xmlNestingDepth (const void* data, size_t size) noexcept
     return scanXml ({ static_cast<const char*> (data), size }).deepest;
 }
 
+bool ExternalFileReader::isStrictUtf8 (const unsigned char* p, size_t size) noexcept
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        const auto c = p[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The length of the sequence and the range its second byte must be in (RFC 3629).
+        struct Lead
+        {
+            unsigned char first, last;
+            size_t length;
+            unsigned char low, high;
+        };
+        static constexpr Lead leads[] = {
+            { 0xC2, 0xDF, 2, 0x80, 0xBF },
+            { 0xE0, 0xE0, 3, 0xA0, 0xBF }, // shorter forms would be overlong
+            { 0xE1, 0xEC, 3, 0x80, 0xBF },
+            { 0xED, 0xED, 3, 0x80, 0x9F }, // D800..DFFF are UTF-16 surrogates
+            { 0xEE, 0xEF, 3, 0x80, 0xBF },
+            { 0xF0, 0xF0, 4, 0x90, 0xBF }, // shorter forms would be overlong
+            { 0xF1, 0xF3, 4, 0x80, 0xBF },
+            { 0xF4, 0xF4, 4, 0x80, 0x8F }, // nothing past U+10FFFF
+        };
+
+        const auto* lead = std::find_if (std::begin (leads), std::end (leads), [c] (const Lead& l)
+        {
+            return c >= l.first && c <= l.last;
+        });
+        if (lead == std::end (leads))
+            return false;
+
+        const auto length = lead->length;
+        const auto low = lead->low;
+        const auto high = lead->high;
+
+        if (size - i < length || p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (size_t k = 2; k < length; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> ExternalFileReader::parseXml (const void* data, size_t size, const juce::String& rootTag, juce::String& problem)
 {
     const std::string_view text (static_cast<const char*> (data), size);
@@ -365,7 +417,9 @@ std::unique_ptr<juce::XmlElement> ExternalFileReader::parseXml (const void* data
         return {};
     }
 
-    if (text.find ('\0') != std::string_view::npos || ! juce::CharPointer_UTF8::isValidString (text.data(), static_cast<int> (size)))
+    // Strictly: the framework's reader decodes an overlong form such as C0 A6 as '&', which the
+    // scan below would not see, and its entity expansion then reads past its own buffer.
+    if (text.find ('\0') != std::string_view::npos || ! isStrictUtf8 (reinterpret_cast<const unsigned char*> (text.data()), size))
     {
         problem = "it is not UTF-8 text";
         return {};

@@ -299,6 +299,12 @@ TEST (ExternalFileReader, OnlyPlainXmlReachesTheParser)
         { "a reference to character 0", "<a>&#x0;</a>" },
         { "a reference past Unicode", "<a x=\"&#1114112;\"/>" },
         { "an unknown entity", "<a>&nbsp;</a>" },
+        // An '&' and a '<' in overlong UTF-8 forms: invisible to a scan of the bytes, decoded
+        // by the framework's parser into an entity it then reads past the end of (fuzzing).
+        { "an overlong '&'", "<a>x\xc0\xa6<b>;</a>" },
+        { "an overlong '<'", "<a>\xc0\xbc"
+                             "b/></a>" },
+        { "a UTF-16 surrogate", "<a>\xed\xa0\x80</a>" },
         { "an unfinished entity", "<a>&amp</a>" },
         { "an attribute without a value", "<a x/>" },
         { "a quote after the name", "<a\"x\"/>" },
