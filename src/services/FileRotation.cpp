@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <sys/stat.h>
 
 namespace Corvane
 {
@@ -20,9 +21,18 @@ bool renameFile (const juce::File& from, const juce::File& to)
     return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
 
+/** A regular file itself, not a link: only such a file is read to see whose it is (opening a
+    named pipe to read it would wait for a writer forever). */
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info
+    {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 bool isOwnRegularFile (const juce::File& file, const FileRotation::Recogniser& isOwn)
 {
-    return file.existsAsFile() && ! file.isSymbolicLink() && isOwn (file);
+    return isRegularFile (file) && isOwn (file);
 }
 
 /** Frees a numbered name: Corvane's own file there is deleted, anything else moved aside. */
@@ -50,6 +60,9 @@ juce::File FileRotation::numbered (const juce::File& file, int index)
 bool FileRotation::startsWith (const juce::File& file, const char* prefix)
 {
     const auto length = std::strlen (prefix);
+    if (! isRegularFile (file))
+        return false;
+
     juce::FileInputStream in (file);
     if (! in.openedOk())
         return false;

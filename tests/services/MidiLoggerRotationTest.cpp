@@ -5,6 +5,7 @@
 #include <services/TimestampFormat.h>
 
 #include <map>
+#include <sys/stat.h>
 
 namespace Corvane
 {
@@ -147,6 +148,26 @@ TEST_F (MidiLoggerRotationTest, AForeignFileAtARotationNameIsMovedAsideNotDelete
         EXPECT_EQ (aside[0].loadFileAsString(), notes);
         EXPECT_TRUE (said.contains (foreign.getFullPathName()) && said.contains (aside[0].getFileName())) << said;
     }
+}
+
+TEST_F (MidiLoggerRotationTest, ANamedPipeAtARotationNameIsMovedAsideWithoutBeingRead)
+{
+    // Reading a pipe to see whose it is would wait for a writer that never comes.
+    const auto log = work.getChildFile ("MidiTraffic.log");
+    log.replaceWithText ("=== Corvane Log Started: 2026-01-01 10:00:00 ===\n2026-01-01 10:00:01.000 MIDI Start (Channel: 11)\n");
+    const auto earlier = log.loadFileAsString();
+    const auto pipe = MidiLogger::rotatedFile (log, 1);
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+
+    testing::internal::CaptureStderr();
+    {
+        MidiLogger logger (log.getFullPathName(), { MidiLogger::Rotation::defaultMaxBytes, 3 });
+    }
+    const auto said = juce::String (testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ (pipe.loadFileAsString(), earlier) << "the previous log took its place";
+    EXPECT_EQ (work.findChildFiles (juce::File::findFiles, false, "MidiTraffic.1.foreign-*.log").size(), 1);
+    EXPECT_TRUE (said.contains (pipe.getFullPathName())) << said;
 }
 
 TEST_F (MidiLoggerRotationTest, AFloodAcrossManyRotationsLosesAndSplitsNoLine)
