@@ -455,7 +455,7 @@ void MainComponent::setViewMode (ViewMode mode)
 
     currentViewMode = mode;
     windowManager.setViewMode (mode);
-    tooltipWindow = mode == ViewMode::Log ? std::make_unique<juce::TooltipWindow> (nullptr, 600) : nullptr;
+    updateTooltipWindow();
 
     if (mode == ViewMode::Log)
     {
@@ -489,6 +489,14 @@ void MainComponent::setViewMode (ViewMode mode)
     toolWindows.viewModeChanged (mode);
 }
 
+void MainComponent::updateTooltipWindow()
+{
+    // The log view's rows have tooltips; the cascade's lines only hold still while paused.
+    const auto wanted = currentViewMode == ViewMode::Log || paused;
+    if (wanted != (tooltipWindow != nullptr))
+        tooltipWindow = wanted ? std::make_unique<juce::TooltipWindow> (nullptr, 600) : nullptr;
+}
+
 void MainComponent::setPaused (bool shouldBePaused)
 {
     if (paused == shouldBePaused)
@@ -496,6 +504,7 @@ void MainComponent::setPaused (bool shouldBePaused)
 
     paused = shouldBePaused;
     statusLine.setPaused (paused);
+    updateTooltipWindow();
     cascadeDisplay->setFrozen (paused);
 
     for (const auto& name : windowManager.getWindowNames())

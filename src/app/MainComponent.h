@@ -171,6 +171,7 @@ private:
     MidiIntake makeIntake();
     ToolWindows::DeviceControls makeDeviceControls();
     void dispatchMidiMessage (MidiEvent& event);
+    void updateTooltipWindow();
     void notifyDispatchObservers (const MidiEvent& event);
     /** Tells the user of the logger's problems and the main list of the lines it wrote. */
     void watchLogger (MidiLogger& logger);
@@ -228,8 +229,8 @@ private:
     SessionCapture capture;
     MidiUnderstanding understanding;
     StatusLine statusLine;
-    // Shows the log view's tooltips (a SysEx row's bytes); it polls the mouse, so it exists
-    // only while the log view does.
+    // Shows the tooltips with a row's or a line's bytes. It polls the mouse, so it exists only
+    // while they can be read: in the log view, or while the cascade is paused.
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     bool paused = false;
     bool keepWindowsOnTop = false;

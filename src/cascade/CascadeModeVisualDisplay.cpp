@@ -263,6 +263,13 @@ void CascadeModeVisualDisplay::addMessage (const MidiEvent& event)
     entry.isFading = settings.enableFading;
     entry.fadeRate = settings.fadeRate;
     entry.sourceDevice = event.device;
+    entry.meaning = event.meaning;
+    entry.serial = event.serial;
+    entry.numBytes = static_cast<juce::uint8> (juce::jmin (3, event.size()));
+    std::copy_n (event.bytes(), entry.numBytes, entry.bytes.begin());
+
+    if (event.meaning != nullptr && event.meaning->parts.size() > 1)
+        foldPartsUnder (event);
 
     // The line height of a plain font is its height.
     const auto lineHeight = settings.fontSize;
@@ -283,6 +290,75 @@ void CascadeModeVisualDisplay::addMessage (const MidiEvent& event)
 
     latency.noteArrival (event.steadyMicros);
     insertEntry (std::move (entry), shiftX, shiftY, false, false);
+}
+
+void CascadeModeVisualDisplay::foldPartsUnder (const MidiEvent& whole)
+{
+    const auto deviceId = deviceIdFor (whole.device);
+    const auto parts = static_cast<juce::uint64> (whole.meaning->parts.size());
+    auto wanted = parts - 1;
+
+    // The parts are the device's messages right before this one, so its newest lines; marked
+    // faded out here, they are taken away and the lines after them glide up at the next frame.
+    for (auto& entry : messages)
+    {
+        if (entry.deviceId != deviceId || entry.alpha <= 0.0f)
+            continue;
+
+        if (entry.serial == 0 || entry.serial >= whole.serial || entry.serial + parts <= whole.serial)
+            break;
+
+        entry.alpha = 0.0f;
+        entry.isFading = true;
+
+        if (--wanted == 0)
+            break;
+    }
+}
+
+const CascadeModeVisualDisplay::LogEntry* CascadeModeVisualDisplay::getEntryAt (juce::Point<float> point) const
+{
+    const auto width = getWidth();
+    const auto height = getHeight();
+    if (! active || width <= 10 || height <= 10)
+        return nullptr;
+
+    settleEntries();
+    GeometryCache geometry (*this);
+    const auto renderLimit = juce::jmin (static_cast<size_t> (juce::jmax (0, maxRenderMessages)), messages.size());
+
+    // Where paint puts each line: its text's middle on the line through its anchor.
+    for (size_t i = 0; i < renderLimit; ++i)
+    {
+        const auto& entry = messages[i];
+        if (entry.alpha <= 0.01f)
+            continue;
+
+        geometry.lookUp (entry);
+        const auto x = std::floor (geometry.anchorX * static_cast<float> (width) + entry.offsetX);
+        const auto y = anchorLineY (geometry.anchorY, geometry.fontSize, height) + entry.offsetY;
+        const auto font = FontFactory::make (geometry.fontSize);
+        const juce::Rectangle<float> box (x, y - font.getHeight() * 0.5f, font.getStringWidthFloat (entry.text), font.getHeight());
+
+        if (box.contains (point))
+            return &entry;
+    }
+
+    return nullptr;
+}
+
+juce::String CascadeModeVisualDisplay::tooltipFor (const LogEntry& entry)
+{
+    if (entry.meaning != nullptr && ! entry.meaning->parts.isEmpty())
+        return entry.meaning->text + "\n" + entry.meaning->parts.joinIntoString ("\n");
+
+    return juce::String::toHexString (entry.bytes.data(), entry.numBytes).toUpperCase();
+}
+
+juce::String CascadeModeVisualDisplay::getTooltip()
+{
+    const auto* entry = getEntryAt (getMouseXYRelative().toFloat());
+    return entry != nullptr ? tooltipFor (*entry) : juce::String();
 }
 
 void CascadeModeVisualDisplay::addMessageWithoutLogProcessing (const MidiEvent& event)

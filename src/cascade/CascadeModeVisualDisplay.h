@@ -7,6 +7,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <array>
 #include <deque>
 #include <optional>
 
@@ -18,6 +19,7 @@ namespace Corvane
     timer, no repaint) otherwise; message thread only. */
 class CascadeModeVisualDisplay final : public juce::Component
     , public juce::ChangeListener
+    , public juce::TooltipClient
     , private juce::Timer
 {
 public:
@@ -52,6 +54,12 @@ public:
         };
         std::shared_ptr<const TextMask> mask;
         bool paintedOnce = false;
+        // What the line is made of, for its tooltip: a decoded line's meaning (its messages in
+        // hex), a plain line's own bytes (up to three; a SysEx is always decoded).
+        std::shared_ptr<const MidiEvent::Meaning> meaning;
+        juce::uint64 serial = 0; // its event's number among the device's
+        std::array<juce::uint8, 3> bytes {};
+        juce::uint8 numBytes = 0;
     };
 
     /** Milliseconds since some fixed start; the animation reads time only through this. */
@@ -86,6 +94,12 @@ public:
     /** One animation step: fades, removes and glides the entries, repainting only on change. */
     void update();
     void setFramesPerSecond (int framesPerSecond);
+    /** The line drawn at a point of the view (the newest where lines overlap), or null. */
+    const LogEntry* getEntryAt (juce::Point<float> point) const;
+    /** The bytes of the line under the mouse: a decoded line's meaning and, a line each, the
+        messages it was made of. Lines move while the view runs, so this is for a paused view. */
+    juce::String getTooltip() override;
+    static juce::String tooltipFor (const LogEntry& entry);
     /** True while the animation runs; it stops once nothing moves, fades or waits to be drawn. */
     bool isAnimating() const noexcept { return isTimerRunning(); }
     int getFrameCounter() const noexcept { return frameCounter; }
@@ -145,6 +159,9 @@ private:
     juce::Colour colour);
     const DisplaySettings& appearanceSource (const juce::String& deviceName) const;
     void insertEntry (LogEntry entry, float shiftX, float shiftY, bool onlyVisibleRecent, bool allDevices);
+    /** The lines of the messages a decoded one was made of give way to it: they go at the next
+        frame, and the device's older lines close up. */
+    void foldPartsUnder (const MidiEvent& whole);
     void trimToCaps();
     int deviceIdFor (const juce::String& deviceName);
     std::optional<juce::Point<float>> chooseFreeAnchor (const juce::String& deviceName) const;

@@ -32,6 +32,21 @@ struct MidiEvent
     };
     /** Set once the decoder has read the event; null for a plain message. */
     std::shared_ptr<const Meaning> meaning;
+    /** Its number among the device's understood messages, one more for each (0 before the
+        decoder read it): the parts of a meaning are the device's messages numbered just before
+        its own. */
+    juce::uint64 serial = 0;
+
+    /** True when this event is one of the earlier messages the meaning of `whole` was made of:
+        a view shows that one decoded row in their place. */
+    bool isPartOf (const MidiEvent& whole) const noexcept
+    {
+        if (whole.meaning == nullptr || serial == 0 || serial >= whole.serial)
+            return false;
+
+        return serial + static_cast<juce::uint64> (whole.meaning->parts.size()) > whole.serial
+               && (device.getCharPointer() == whole.device.getCharPointer() || device == whole.device);
+    }
 
     /** An event stamped now. */
     static MidiEvent make (const juce::MidiMessage& message, const juce::String& device);

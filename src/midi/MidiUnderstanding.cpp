@@ -12,7 +12,9 @@ MidiUnderstanding::Recent& MidiUnderstanding::recentFor (const juce::String& dev
     if (recent.size() >= static_cast<size_t> (MidiDecoder::maxDevices))
         recent.erase (recent.begin());
 
-    recent.push_back ({ device, {}, 0, 0 });
+    // A device seen again after it made room numbers on above every number handed out, so no
+    // line of its earlier messages can pass for a part of a new meaning.
+    recent.push_back ({ device, {}, 0, 0, understood });
     return recent.back();
 }
 
@@ -22,6 +24,8 @@ void MidiUnderstanding::understand (MidiEvent& event)
     mine.messages[mine.next] = event.message;
     mine.next = (mine.next + 1) % partsKept;
     mine.count = juce::jmin (mine.count + 1, partsKept);
+    event.serial = ++mine.serial;
+    ++understood;
 
     const auto decoded = decoder.decode (event);
     if (! decoded.has_value())
@@ -48,5 +52,6 @@ void MidiUnderstanding::reset()
 {
     decoder.reset();
     recent.clear();
+    understood = 0;
 }
 } // namespace Corvane

@@ -14,7 +14,8 @@ class MidiUnderstanding final
 public:
     MidiUnderstanding() = default;
 
-    /** Sets event.meaning when the event completes a meaning. */
+    /** Numbers the event among its device's (event.serial) and sets event.meaning when it
+        completes a meaning. */
     void understand (MidiEvent& event);
     void reset();
 
@@ -29,12 +30,14 @@ private:
         juce::String device;
         std::array<juce::MidiMessage, partsKept> messages;
         size_t next = 0, count = 0;
+        juce::uint64 serial = 0; // the device's messages so far
     };
 
     Recent& recentFor (const juce::String& device);
 
     MidiDecoder decoder;
     std::vector<Recent> recent; // at most MidiDecoder::maxDevices
+    juce::uint64 understood = 0; // every device's messages so far
 
     JUCE_DECLARE_NON_COPYABLE (MidiUnderstanding)
 };

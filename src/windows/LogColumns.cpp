@@ -52,8 +52,16 @@ ShownRows::Row LogColumns::cellsOf (const juce::String& line, const MidiEvent* e
         else if (const auto suffix = text.lastIndexOf (" (Channel: "); suffix > 0 && text.endsWithChar (')'))
             text = text.substring (0, suffix);
 
-        juce::MemoryBlock bytes (event->bytes(), static_cast<size_t> (event->size()));
-        row.data = RecentSysEx::toHex (bytes, maxDataBytes);
+        // A decoded row stands for every message it was made of.
+        if (event->meaning != nullptr && event->meaning->parts.size() > 1)
+        {
+            row.data = event->meaning->parts.joinIntoString (partSeparator);
+        }
+        else
+        {
+            juce::MemoryBlock bytes (event->bytes(), static_cast<size_t> (event->size()));
+            row.data = RecentSysEx::toHex (bytes, maxDataBytes);
+        }
     }
 
     row.message = foldedCount > 1 ? text + juce::String::fromUTF8 ("  \xc3\x97") + juce::String (foldedCount) : text;

@@ -33,7 +33,7 @@ public:
 
     /** The cells of a list line: a time stamp at its start goes to Time; with its event, the
         device, the meaning (or the line's words without their channel), the channel and the
-        bytes. A folded run's count follows the message. */
+        bytes (of every message a decoded row was made of). A folded run's count follows the message. */
     static ShownRows::Row cellsOf (const juce::String& line, const MidiEvent* event, int foldedCount);
 
     /** Draws a row's cells in the visible columns, each cut at its column's edge; where a cell
@@ -51,6 +51,8 @@ public:
     /** Runs after the user changed the columns (to keep the choice). */
     std::function<void()> onChange;
 
+    /** Between the messages of a decoded row's Data cell ("B0 63 01 | B0 62 23"). */
+    static constexpr const char* partSeparator = " | ";
     /** The widest SysEx a Data cell shows; the row's tooltip has it all. */
     static constexpr int maxDataBytes = 256;
 

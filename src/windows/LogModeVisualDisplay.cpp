@@ -193,20 +193,25 @@ int LogModeVisualDisplay::getNumRows()
     return numShownRows();
 }
 
+bool LogModeVisualDisplay::rowsAreLines() const noexcept
+{
+    return filterBar.showsEverything() && foldedParts == 0;
+}
+
 int LogModeVisualDisplay::numShownRows() const
 {
-    return filterBar.showsEverything() ? getRows().size() : static_cast<int> (shownRows.size());
+    return rowsAreLines() ? getRows().size() : static_cast<int> (shownRows.size());
 }
 
 int LogModeVisualDisplay::keptIndexOf (int row) const
 {
     // A folded run shows its last line.
-    return filterBar.showsEverything() ? row : static_cast<int> (shownRows[static_cast<size_t> (row)].last - rawBase);
+    return rowsAreLines() ? row : static_cast<int> (shownRows[static_cast<size_t> (row)].last - rawBase);
 }
 
 juce::String LogModeVisualDisplay::getShownRowText (int row) const
 {
-    if (filterBar.showsEverything())
+    if (rowsAreLines())
         return getRows()[row];
 
     if (row < 0 || static_cast<size_t> (row) >= shownRows.size())
@@ -242,20 +247,125 @@ juce::String LogModeVisualDisplay::foldKeyOf (const juce::String& line)
     return dash >= 0 ? line.substring (dash + 3) : line;
 }
 
+const MidiEvent* LogModeVisualDisplay::eventOfLine (size_t local) const
+{
+    if (isAuxiliaryWindow)
+        return local < auxiliaryEvents.size() && auxiliaryEvents[local].size() > 0 ? &auxiliaryEvents[local] : nullptr;
+
+    if (logger == nullptr || local >= rawOffsets.size() || rawOffsets[local] < 0)
+        return nullptr;
+
+    const auto* detail = logger->findLineDetail (rawOffsets[local]);
+    return detail != nullptr ? &detail->event : nullptr;
+}
+
 void LogModeVisualDisplay::appendRaw (juce::String line, MidiLogger::LineKind kind, juce::int64 offset, const MidiEvent* event)
 {
     rawRows().add (std::move (line));
     rawKinds.push_back (kind);
     rawOffsets.push_back (offset);
+    rawIsPart.push_back (false);
     if (isAuxiliaryWindow)
         auxiliaryEvents.push_back (event != nullptr ? *event : MidiEvent());
-    showRaw (rawBase + static_cast<juce::int64> (rawKinds.size()) - 1);
+
+    const auto index = rawBase + static_cast<juce::int64> (rawKinds.size()) - 1;
+    foldPartsUnder (index);
+    showRaw (index);
+}
+
+void LogModeVisualDisplay::foldPartsUnder (juce::int64 index)
+{
+    const auto local = static_cast<size_t> (index - rawBase);
+    const auto* whole = eventOfLine (local);
+    if (whole == nullptr || whole->meaning == nullptr || whole->meaning->parts.size() < 2)
+        return;
+
+    // The parts are the device's messages right before it, so among the last lines; a line of
+    // the device that is not one of them ends the search.
+    const auto wanted = static_cast<size_t> (whole->meaning->parts.size() - 1);
+    std::vector<size_t> parts;
+
+    for (size_t i = local, looked = 0; i-- > 0 && looked < maxLinesBetweenParts && parts.size() < wanted; ++looked)
+    {
+        if (rawIsPart[i])
+            continue;
+
+        const auto* event = eventOfLine (i);
+        if (event == nullptr || event->device != whole->device)
+            continue;
+
+        if (! event->isPartOf (*whole))
+            break;
+
+        parts.push_back (i);
+    }
+
+    if (parts.empty())
+        return;
+
+    // The shown rows from the one that holds the earliest part are made again without the
+    // parts: a folded run of the same words may hold one, and the rows after it move up.
+    const auto earliest = rawBase + static_cast<juce::int64> (parts.back());
+    auto keptRows = shownRows.size();
+    while (keptRows > 0 && shownRows[keptRows - 1].last >= earliest)
+        --keptRows;
+
+    const auto from = static_cast<size_t> ((keptRows < shownRows.size() ? shownRows[keptRows].first : earliest) - rawBase);
+    shownRows.erase (shownRows.begin() + static_cast<std::ptrdiff_t> (keptRows), shownRows.end());
+
+    for (auto i = from; i < local; ++i)
+        if (! rawIsPart[i] && ! filterBar.isShown (rawKinds[i]))
+            --hiddenCount;
+
+    for (auto i : parts)
+        rawIsPart[i] = true;
+    foldedParts += static_cast<int> (parts.size());
+
+    for (auto i = from; i < local; ++i)
+        showRaw (rawBase + static_cast<juce::int64> (i));
+
+    rowsRemadeFrom (static_cast<int> (keptRows));
+}
+
+void LogModeVisualDisplay::rowsRemadeFrom (int firstRow)
+{
+    // Other rows under those numbers: they are no longer selected, and are searched again.
+    const auto selected = listBox.getSelectedRows();
+    juce::SparseSet<int> kept;
+    for (int i = 0; i < selected.getNumRanges(); ++i)
+    {
+        const auto range = selected.getRange (i);
+        if (range.getStart() < firstRow)
+            kept.addRange ({ range.getStart(), juce::jmin (range.getEnd(), firstRow) });
+    }
+    if (kept != selected)
+        listBox.setSelectedRows (kept, juce::dontSendNotification);
+
+    while (! matchRows.empty() && matchRows.back() >= firstRow)
+        matchRows.pop_back();
+    if (currentMatch >= static_cast<int> (matchRows.size()))
+        currentMatch = -1;
+    searchedRows = juce::jmin (searchedRows, firstRow);
+}
+
+juce::String LogModeVisualDisplay::foldKeyOf (size_t local) const
+{
+    // A decoded line folds with the same meaning only: its own words are just its last part's.
+    auto key = foldKeyOf (getRows()[static_cast<int> (local)]);
+    if (const auto* event = eventOfLine (local); event != nullptr && event->meaning != nullptr)
+        key << '\n'
+            << event->device << '\n'
+            << event->meaning->text;
+    return key;
 }
 
 void LogModeVisualDisplay::showRaw (juce::int64 index)
 {
     const auto local = static_cast<size_t> (index - rawBase);
     const auto kind = rawKinds[local];
+
+    if (rawIsPart[local])
+        return; // folded under its decoded row
 
     if (! filterBar.isShown (kind))
     {
@@ -265,7 +375,7 @@ void LogModeVisualDisplay::showRaw (juce::int64 index)
 
     if (filterBar.isFolding())
     {
-        auto key = foldKeyOf (getRows()[static_cast<int> (local)]);
+        auto key = foldKeyOf (local);
 
         if (! shownRows.empty() && shownRows.back().key == key)
         {
@@ -289,14 +399,13 @@ void LogModeVisualDisplay::trimRaw (int limit)
         return;
 
     const auto newBase = rawBase + excess;
-    auto shownRowsGone = filterBar.showsEverything() ? excess : 0;
+    auto shownRowsGone = 0;
 
     // Shown rows whose lines are all gone go.
     while (! shownRows.empty() && shownRows.front().last < newBase)
     {
         shownRows.pop_front();
-        if (! filterBar.showsEverything())
-            ++shownRowsGone;
+        ++shownRowsGone;
     }
 
     // Every shown line from a folded run's first to its last belongs to it (a different shown
@@ -305,6 +414,12 @@ void LogModeVisualDisplay::trimRaw (int limit)
 
     for (int i = 0; i < excess; ++i)
     {
+        if (rawIsPart[static_cast<size_t> (i)])
+        {
+            --foldedParts;
+            continue;
+        }
+
         const auto shown = filterBar.isShown (rawKinds[static_cast<size_t> (i)]);
 
         if (! shown)
@@ -322,6 +437,7 @@ void LogModeVisualDisplay::trimRaw (int limit)
     rows.removeRange (0, excess);
     rawKinds.erase (rawKinds.begin(), rawKinds.begin() + excess);
     rawOffsets.erase (rawOffsets.begin(), rawOffsets.begin() + excess);
+    rawIsPart.erase (rawIsPart.begin(), rawIsPart.begin() + excess);
     if (! auxiliaryEvents.empty())
         auxiliaryEvents.erase (auxiliaryEvents.begin(), auxiliaryEvents.begin() + juce::jmin (excess, static_cast<int> (auxiliaryEvents.size())));
     rawBase = newBase;
@@ -363,6 +479,8 @@ void LogModeVisualDisplay::clearRaw()
     rawRows().clear();
     rawKinds.clear();
     rawOffsets.clear();
+    rawIsPart.clear();
+    foldedParts = 0;
     auxiliaryEvents.clear();
     rawBase = 0;
     latency.forget();
@@ -694,16 +812,7 @@ const MidiEvent* LogModeVisualDisplay::getRowEvent (int row) const
     if (row < 0 || row >= numShownRows())
         return nullptr;
 
-    const auto index = static_cast<size_t> (keptIndexOf (row));
-
-    if (isAuxiliaryWindow)
-        return index < auxiliaryEvents.size() && auxiliaryEvents[index].size() > 0 ? &auxiliaryEvents[index] : nullptr;
-
-    if (logger == nullptr || index >= rawOffsets.size() || rawOffsets[index] < 0)
-        return nullptr;
-
-    const auto* detail = logger->findLineDetail (rawOffsets[index]);
-    return detail != nullptr ? &detail->event : nullptr;
+    return eventOfLine (static_cast<size_t> (keptIndexOf (row)));
 }
 
 ShownRows::Row LogModeVisualDisplay::getShownRowCells (int row) const
@@ -711,7 +820,7 @@ ShownRows::Row LogModeVisualDisplay::getShownRowCells (int row) const
     if (row < 0 || row >= numShownRows())
         return {};
 
-    const auto folded = filterBar.showsEverything() ? 1 : shownRows[static_cast<size_t> (row)].count;
+    const auto folded = rowsAreLines() ? 1 : shownRows[static_cast<size_t> (row)].count;
     return LogColumns::cellsOf (getRows()[keptIndexOf (row)], getRowEvent (row), folded);
 }
 

@@ -193,6 +193,18 @@ private:
     void rebuildShownRows();
     void filtersChanged();
     static juce::String foldKeyOf (const juce::String& line);
+    juce::String foldKeyOf (size_t local) const;
+    /** The event of a kept line (counted from the first kept), while it is known; null otherwise. */
+    const MidiEvent* eventOfLine (size_t local) const;
+    /** True while every kept line is a row of its own: rows and lines share their numbers. */
+    bool rowsAreLines() const noexcept;
+    /** When the line completes a meaning, the lines of the messages it was made of stop being
+        rows of their own: they fold under it (its tooltip and Data cell have their bytes). */
+    void foldPartsUnder (juce::int64 index);
+    /** The shown rows from this one on were made again: the selection and the matches there go. */
+    void rowsRemadeFrom (int firstRow);
+    /** How far back the parts of a meaning are looked for, past other devices' lines. */
+    static constexpr size_t maxLinesBetweenParts = 512;
 
     struct ShownRow
     {
@@ -241,6 +253,8 @@ private:
     LogColumns columns;
     std::deque<MidiLogger::LineKind> rawKinds; // one per kept line
     std::deque<juce::int64> rawOffsets; // one per kept line: where it starts in the file (-1: not from the file)
+    std::deque<bool> rawIsPart; // one per kept line: folded under the decoded line after it
+    int foldedParts = 0; // kept lines folded so
     std::deque<MidiEvent> auxiliaryEvents; // the auxiliary role's: one per kept line
     juce::int64 rawBase = 0; // the number of the first kept line
     std::deque<ShownRow> shownRows; // used while the bar filters or folds

@@ -3,6 +3,7 @@
 #include <theme/FontFactory.h>
 
 #include <cascade/CascadeModeVisualDisplay.h>
+#include <midi/MidiUnderstanding.h>
 #include <services/ViewLatency.h>
 
 namespace Corvane
@@ -441,6 +442,38 @@ TEST_F (CascadeTest, TheAllAppearanceOverrideReappliesFadingToLiveEntries)
 }
 
 //==============================================================================
+TEST_F (CascadeTest, ThePartsOfAMeaningGiveWayToItsLineAndTheOlderLinesCloseUp)
+{
+    // A note, then an NRPN of Keys with a note of Pads in the middle of it.
+    MidiUnderstanding understanding;
+    const std::pair<const char*, juce::MidiMessage> sent[] = { { "Keys", bytes ({ 0x90, 60, 100 }) },
+        { "Keys", bytes ({ 0xB0, 99, 1 }) }, { "Keys", bytes ({ 0xB0, 98, 35 }) }, { "Pads", bytes ({ 0x91, 64, 90 }) },
+        { "Keys", bytes ({ 0xB0, 6, 64 }) }, { "Keys", bytes ({ 0xB0, 38, 0 }) } };
+    for (const auto& [device, message] : sent)
+    {
+        auto e = MidiEvent::make (message, device);
+        understanding.understand (e);
+        display->addMessage (e);
+    }
+
+    // The parts go at the next frame; the note glides back up under the decoded line.
+    step (33);
+    std::vector<juce::String> texts;
+    for (const auto& entry : display->getMessages())
+        texts.push_back (entry.text);
+    EXPECT_EQ (texts, (std::vector<juce::String> { "Keys (Ch 1): NRPN 1/35 = 8192", "Pads (Ch 2): Note On: 64 Vel: 90", "Keys (Ch 1): Note On: 60 Vel: 100" }));
+
+    for (int i = 0; i < 60; ++i)
+        step (33);
+    const auto& entries = display->getMessages();
+    ASSERT_EQ (entries.size(), 3u);
+    EXPECT_NEAR (entries[2].offsetY - entries[0].offsetY, -15.0f, 0.5f) << "one settled line away, not four";
+
+    // A decoded line's tooltip has the messages it was made of; a plain line's, its bytes.
+    EXPECT_EQ (CascadeModeVisualDisplay::tooltipFor (entries[0]), "NRPN 1/35 = 8192\nB0 63 01\nB0 62 23\nB0 06 40\nB0 26 00");
+    EXPECT_EQ (CascadeModeVisualDisplay::tooltipFor (entries[2]), "90 3C 64");
+}
+
 class CascadePaintTest : public CascadeTest
 {
 protected:
@@ -591,6 +624,37 @@ TEST_F (CascadePaintTest, ALineDrawnFromItsCachedImageLooksAsTheTextDrawnDirectl
         s.fontSize = 24.0f;
     });
     EXPECT_GT (inkRows (render (400, 300)), small + 5);
+}
+
+TEST_F (CascadePaintTest, TheLineUnderThePointerIsTheOneDrawnThere)
+{
+    setKeys ([] (DisplaySettings& s)
+    {
+        s.anchorY = 0.5f;
+        s.flowY = 1.0f;
+    });
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+    display->addMessage (bytes ({ 0x80, 60, 0 }), "Keys");
+    for (int i = 0; i < 60; ++i)
+        step (33);
+
+    // Found where the text's ink is, and nowhere else.
+    const auto image = render (400, 300);
+    const auto background = store.getSettings ("MAIN").backgroundColor;
+    for (const auto& entry : display->getMessages())
+    {
+        SCOPED_TRACE (entry.text);
+        int inkX = -1, inkY = -1;
+        const auto y0 = juce::roundToInt (150.0f + entry.offsetY);
+        for (int y = y0 - 4; y <= y0 + 4 && inkX < 0; ++y)
+            for (int x = 8; x < 200 && inkX < 0; ++x)
+                if (image.getPixelAt (x, y).getARGB() != background.getARGB())
+                    inkX = x, inkY = y;
+
+        ASSERT_GE (inkX, 0);
+        EXPECT_EQ (display->getEntryAt ({ static_cast<float> (inkX) + 0.5f, static_cast<float> (inkY) + 0.5f }), &entry);
+    }
+    EXPECT_EQ (display->getEntryAt ({ 390.0f, 10.0f }), nullptr);
 }
 
 TEST_F (CascadePaintTest, ANarrowDisplayShowsOnlyItsBackground)

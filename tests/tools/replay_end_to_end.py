@@ -576,22 +576,26 @@ class ReplayEndToEnd(unittest.TestCase):
                 self.assertTrue(found, f"no row starts with {text!r}: {[r[2] for r in rows]}")
                 return found[-1]
 
-            self.assertEqual(row_starting("NRPN 1/35 = 8192")[1:], ["Keys", "NRPN 1/35 = 8192", "1", "B0 26 00"])
+            # One row per meaning: the messages it was made of are folded under it, their bytes in Data.
+            self.assertEqual(len(rows), 5, [r[2] for r in rows])
+            self.assertTrue(rows[0][2].startswith("=== Corvane Log Started"))
+            self.assertEqual(row_starting("NRPN 1/35 = 8192")[1:],
+                             ["Keys", "NRPN 1/35 = 8192", "1", "B0 63 01 | B0 62 23 | B0 06 40 | B0 26 00"])
             rpn = row_starting("RPN 0/0 Pitch Bend Sensitivity = 2 semitones 50 cents")
-            self.assertEqual((rpn[1], rpn[3], rpn[4]), ('Synth, "B"', "2", "B1 26 32"))
+            self.assertEqual((rpn[1], rpn[3], rpn[4]), ('Synth, "B"', "2", "B1 65 00 | B1 64 00 | B1 06 02 | B1 26 32"))
             reply = row_starting("Identity Reply")
             self.assertEqual(reply[1], 'Synth, "B"')
             self.assertIn("Roland", reply[2])
             self.assertEqual(reply[4], "F0 7E 10 06 02 41 1A 02 05 00 01 00 00 00 F7")
             mtc = row_starting("MTC 01:02:03:06 25 fps")
-            self.assertEqual((mtc[1], mtc[4]), ("Keys", "F1 72"))
-            self.assertIn("CC 99 Value: 1 Ch=1", by_message, "a part of a meaning keeps its own row")
+            self.assertEqual((mtc[1], mtc[4]), ("Keys", "F1 04 | F1 10 | F1 23 | F1 30 | F1 42 | F1 50 | F1 61 | F1 72"))
+            self.assertNotIn("CC 99 Value: 1 Ch=1", by_message, "a part of a meaning has no row of its own")
             for row in rows[1:]:
                 self.assertRegex(row[0], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}$")
 
             with open(os.path.join(folder, "rows.txt"), encoding="utf-8") as f:
                 text = f.read()
-            self.assertIn("Keys  NRPN 1/35 = 8192  Ch 1  B0 26 00", text)
+            self.assertIn("Keys  NRPN 1/35 = 8192  Ch 1  B0 63 01 | B0 62 23 | B0 06 40 | B0 26 00", text)
 
     def test_muting_note_on_for_all_and_moving_a_device_through_the_panels(self):
         settings = '"Cascade Mode Settings"'

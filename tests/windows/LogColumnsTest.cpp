@@ -1,5 +1,6 @@
 #include "TestHelpers.h"
 
+#include <midi/MidiUnderstanding.h>
 #include <windows/LogModeVisualDisplay.h>
 #include <windows/ShownRows.h>
 
@@ -46,6 +47,23 @@ protected:
         display->loadLogContent();
     }
 
+    /** The events as the running program hands them on: numbered and decoded. */
+    std::vector<MidiEvent> understood (std::vector<MidiEvent> events)
+    {
+        for (auto& e : events)
+            understanding.understand (e);
+        return events;
+    }
+
+    std::vector<juce::String> shownMessages() const
+    {
+        std::vector<juce::String> messages;
+        for (const auto& row : display->getShownRowsCells())
+            messages.push_back (row.device + ": " + row.message);
+        return messages;
+    }
+
+    MidiUnderstanding understanding;
     SavedAppearanceSettingsManager store;
     std::unique_ptr<MidiLogger> logger;
     std::unique_ptr<LogModeVisualDisplay> display;
@@ -66,7 +84,7 @@ TEST_F (LogColumnsTest, LinesOfThisRunSayWhoSpokeOnChannelWithWhichBytes)
         { "Keys", "Note On: 60 (C4) Vel=100 Ch=1", "1", "90 3C 64" },
         { "Clock Box", "MIDI Clock - Calculating...", "", "F8" },
         { "Keys", "SysEx Message: Size=6 bytes", "", "F0 7E 7F 06 01 F7" },
-        { "Synth, \"B\"", "NRPN 1/35 = 8192", "2", "B1 06 40" },
+        { "Synth, \"B\"", "NRPN 1/35 = 8192", "2", "B1 63 01 | B1 62 23 | B1 06 40" },
     };
 
     ASSERT_EQ (display->getNumRows(), static_cast<int> (std::size (expected)));
@@ -85,6 +103,105 @@ TEST_F (LogColumnsTest, LinesOfThisRunSayWhoSpokeOnChannelWithWhichBytes)
 
     // A decoded row shows, in its tooltip, the messages it was made of.
     EXPECT_TRUE (display->getTooltipForRow (4).contains ("B1 63 01\nB1 62 23\nB1 06 40"));
+}
+
+// Keys sends an NRPN while Pads plays and sends a 14-bit volume; both are decoded rows, their
+// parts folded under them.
+std::vector<MidiEvent> twoDevicesMeaningSomething()
+{
+    return { event ({ 0xB0, 99, 1 }, "Keys"), event ({ 0x91, 60, 100 }, "Pads"), event ({ 0xB0, 98, 35 }, "Keys"),
+        event ({ 0xB0, 6, 64 }, "Keys"), event ({ 0xB1, 7, 100 }, "Pads"), event ({ 0xB0, 38, 0 }, "Keys"),
+        event ({ 0xB1, 39, 5 }, "Pads"), event ({ 0x90, 62, 90 }, "Keys") };
+}
+
+const std::vector<juce::String> twoDevicesRows { ": === Corvane Log Started", "Pads: Note On: 60 (C4) Vel=100 Ch=2",
+    "Keys: NRPN 1/35 = 8192", "Pads: CC 7/39 Volume = 12805 (14-bit)", "Keys: Note On: 62 (D4) Vel=90 Ch=1" };
+
+TEST_F (LogColumnsTest, ThePartsOfAMeaningFoldUnderItsRowAndTheLogKeepsEveryLine)
+{
+    logAndRead (understood (twoDevicesMeaningSomething()));
+
+    // The file has every message in its own words; the list one row per meaning.
+    EXPECT_EQ (display->getRows().size(), 9);
+    auto messages = shownMessages();
+    for (auto& m : messages)
+        m = m.upToFirstOccurrenceOf (" (Channel", false, false).upToFirstOccurrenceOf (" (Corvane", false, false);
+    ASSERT_EQ (messages.size(), twoDevicesRows.size());
+    for (size_t i = 1; i < messages.size(); ++i)
+        EXPECT_EQ (messages[i], twoDevicesRows[i]);
+
+    // The decoded rows carry every message they were made of: in Data, and one a line in the tooltip.
+    EXPECT_EQ (display->getShownRowCells (2).data, "B0 63 01 | B0 62 23 | B0 06 40 | B0 26 00");
+    EXPECT_EQ (display->getShownRowCells (3).data, "B1 07 64 | B1 27 05");
+    EXPECT_EQ (display->getTooltipForRow (2), "NRPN 1/35 = 8192\nB0 63 01\nB0 62 23\nB0 06 40\nB0 26 00");
+
+    // Filters and folding remake the rows from the lines: the parts stay folded.
+    display->getFilterBar().setState ("hide=Notes;fold=1");
+    EXPECT_EQ (shownMessages().size(), 3u);
+    display->getFilterBar().setState ("hide=;fold=0");
+    EXPECT_EQ (shownMessages().size(), twoDevicesRows.size());
+}
+
+TEST_F (LogColumnsTest, ADisplayWindowsRowsFoldThePartsOfItsDevicesMeanings)
+{
+    display->setIsAuxiliaryWindow (true);
+    display->addRoutedDevice ("Keys");
+    display->addRoutedDevice ("Pads");
+    for (const auto& e : understood (twoDevicesMeaningSomething()))
+        display->addMessage (e);
+
+    const auto rows = display->getShownRows();
+    ASSERT_EQ (rows.size(), 4) << rows.joinIntoString ("\n");
+    EXPECT_TRUE (rows[1].endsWith ("Keys: (Ch 1) NRPN 1/35 = 8192")) << rows[1];
+    EXPECT_TRUE (rows[2].endsWith ("Pads: (Ch 2) CC 7/39 Volume = 12805 (14-bit)")) << rows[2];
+    EXPECT_EQ (display->getTooltipForRow (2), "CC 7/39 Volume = 12805 (14-bit)\nB1 07 64\nB1 27 05");
+    display->setIsAuxiliaryWindow (false);
+    display->stopLoadingLog();
+}
+
+TEST_F (LogColumnsTest, TheSameMeaningAgainFoldsIntoOneRowAnotherValueDoesNot)
+{
+    display->getFilterBar().setState ("hide=;fold=1");
+    std::vector<MidiEvent> events;
+    for (const auto value : { 64, 64, 65 })
+        for (const auto& e : { event ({ 0xB0, 99, 1 }, "Keys"), event ({ 0xB0, 98, 35 }, "Keys"), event ({ 0xB0, 6, value }, "Keys"),
+             event ({ 0xB0, 38, 0 }, "Keys") })
+            events.push_back (e);
+    logAndRead (understood (events));
+
+    const auto messages = shownMessages();
+    ASSERT_EQ (messages.size(), 3u) << display->getShownRows().joinIntoString ("\n");
+    EXPECT_EQ (messages[1], "Keys: NRPN 1/35 = 8192" + juce::String::fromUTF8 ("  \xc3\x97") + "2");
+    EXPECT_EQ (messages[2], "Keys: NRPN 1/35 = 8320");
+}
+
+TEST_F (LogColumnsTest, FoldingPartsKeepsTheSelectionAboveAndCountsRightWhenLinesFallOut)
+{
+    logAndRead (understood ({ event ({ 0x90, 60, 100 }, "Keys") }));
+    display->getListBox().selectRow (1);
+    logAndRead (understood ({ event ({ 0xB0, 99, 1 }, "Keys"), event ({ 0xB0, 98, 35 }, "Keys") }));
+    display->getListBox().selectRow (3, false, false);
+    ASSERT_EQ (display->getListBox().getNumSelectedRows(), 2);
+
+    // The selected part folds away; the row above it stays selected.
+    logAndRead (understood ({ event ({ 0xB0, 6, 64 }, "Keys") }));
+    ASSERT_EQ (display->getNumRows(), 3);
+    EXPECT_TRUE (display->getListBox().isRowSelected (1));
+    EXPECT_EQ (display->getListBox().getNumSelectedRows(), 1);
+
+    // Lines fall out of the kept ones, parts among them: every count follows.
+    display->setMaxLines (1000);
+    std::vector<MidiEvent> more;
+    for (int i = 0; i < 600; ++i)
+        for (const auto& e : { event ({ 0xB0, 101, 0 }, "Keys"), event ({ 0xB0, 100, 0 }, "Keys"), event ({ 0xB0, 6, i % 24 }, "Keys") })
+            more.push_back (e);
+    logAndRead (understood (more));
+
+    EXPECT_EQ (display->getRows().size(), 1000);
+    EXPECT_EQ (display->getNumRows(), 334) << "one row per three lines, and the newest third of one";
+    EXPECT_TRUE (display->getShownRowCells (display->getNumRows() - 1).message.startsWith ("RPN 0/0 Pitch Bend Sensitivity = 23 semitones"));
+    display->getFilterBar().setState ("hide=;fold=0");
+    EXPECT_EQ (display->getNumRows(), 334);
 }
 
 TEST_F (LogColumnsTest, LinesOfAnEarlierFileShowTheirTextOnly)
