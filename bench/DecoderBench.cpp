@@ -2,12 +2,15 @@
 // run on the same events:
 //   MidiDecoder::decode vs MidiEventText::write in the cascade's style, which every message
 //   shown goes through anyway
+//   MidiUnderstanding::understand (the decoder, the parts kept per device and their hex, the
+//   numbering) vs the same baseline
 // The mix, one device playing and one sending clock: notes on four channels, the mod wheel,
 // MPE timbre and volume, pitch bend, channel pressure, clock, and an NRPN burst
 // (CC 99, 98, 6, 38) in every sixteen messages.
 
 #include <midi/MidiDecoder.h>
 #include <midi/MidiEventText.h>
+#include <midi/MidiUnderstanding.h>
 
 #include <benchmark/benchmark.h>
 
@@ -77,4 +80,19 @@ void BM_DecodeMix (benchmark::State& state)
     state.SetItemsProcessed (state.iterations());
 }
 BENCHMARK (BM_DecodeMix);
+
+void BM_UnderstandMix (benchmark::State& state)
+{
+    auto events = makeMix();
+    MidiUnderstanding understanding;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        auto& event = events[i++ & 1023];
+        understanding.understand (event);
+        benchmark::DoNotOptimize (event.meaning);
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (BM_UnderstandMix);
 } // namespace

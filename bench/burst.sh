@@ -1,7 +1,9 @@
 #!/bin/bash
 # A burst of note-ons at one time stamp through corvane-replay, in the cascade view and in the
 # log view, pair by pair in one run.
-#   bench/burst.sh [BUILD_DIR] [MESSAGES] [PAIRS]
+#   bench/burst.sh [BUILD_DIR] [MESSAGES] [PAIRS] [notes|decoded]
+# "decoded" sends, from two devices, what the decoder reads: NRPNs (CC 99, 98, 6, 38), 14-bit
+# volumes (CC 7, 39), a note and MTC quarter frames: 14 messages in 16 are parts of a meaning.
 # Prints, for each pair, the replay tool's time from its first command to the last dispatch and
 # the peak resident memory of each run, then the medians and the cascade/log ratio.
 # Needs a display (DISPLAY); only one Corvane may run at a time.
@@ -10,13 +12,20 @@ set -euo pipefail
 build=${1:-build}
 messages=${2:-100000}
 pairs=${3:-5}
+kind=${4:-notes}
 replay=$(find "$(realpath "$build")" -path '*corvane-replay_artefacts*' -name corvane-replay -type f | head -1)
 [ -x "$replay" ] || { echo "build corvane-replay first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The same messages in both scripts; the log script first switches to the log view.
-awk -v n="$messages" 'BEGIN { for (i = 0; i < n; ++i) printf "100 \"Keys\" 90 %02X 40\n", 36 + i % 48 }' > "$work/notes.txt"
+if [ "$kind" = decoded ]; then
+    awk -v n="$messages" 'BEGIN {
+        split("B0 63 01,B0 62 23,B0 06 40,B0 26 00,B1 07 64,B1 27 05,90 3C 64,80 3C 00,F1 04,F1 10,F1 23,F1 30,F1 42,F1 50,F1 61,F1 72", m, ",")
+        for (i = 0; i < n; ++i) printf "100 \"%s\" %s\n", (int(i / 16) % 2 ? "Pads" : "Keys"), m[i % 16 + 1] }' > "$work/notes.txt"
+else
+    awk -v n="$messages" 'BEGIN { for (i = 0; i < n; ++i) printf "100 \"Keys\" 90 %02X 40\n", 36 + i % 48 }' > "$work/notes.txt"
+fi
 cp "$work/notes.txt" "$work/cascade.txt"
 { echo "0 menu 101"; cat "$work/notes.txt"; } > "$work/log.txt"
 
