@@ -3,10 +3,21 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <midi/MidiEvent.h>
+
 #include <functional>
 
 namespace Corvane::TestSupport
 {
+/** A message of these bytes from that device, stamped now. */
+inline MidiEvent makeEvent (std::initializer_list<int> bytes, const juce::String& device)
+{
+    std::vector<juce::uint8> raw;
+    for (auto b : bytes)
+        raw.push_back (static_cast<juce::uint8> (b));
+    return MidiEvent::make (juce::MidiMessage (raw.data(), static_cast<int> (raw.size())), device);
+}
+
 /** Runs the message loop until the condition holds or the time runs out; returns the
     condition's final answer. */
 inline bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000)

@@ -6,13 +6,7 @@ namespace Corvane
 {
 namespace
 {
-MidiEvent event (std::initializer_list<int> list, const juce::String& device)
-{
-    std::vector<juce::uint8> raw;
-    for (auto b : list)
-        raw.push_back (static_cast<juce::uint8> (b));
-    return MidiEvent::make (juce::MidiMessage (raw.data(), static_cast<int> (raw.size())), device, 0, 0);
-}
+constexpr auto event = &TestSupport::makeEvent;
 
 std::vector<MidiEvent> understandAll (MidiUnderstanding& understanding, std::vector<MidiEvent> events)
 {

@@ -8,13 +8,7 @@ namespace Corvane
 {
 namespace
 {
-MidiEvent event (std::initializer_list<int> list, const juce::String& device)
-{
-    std::vector<juce::uint8> raw;
-    for (auto b : list)
-        raw.push_back (static_cast<juce::uint8> (b));
-    return MidiEvent::make (juce::MidiMessage (raw.data(), static_cast<int> (raw.size())), device);
-}
+constexpr auto event = &TestSupport::makeEvent;
 
 class LogColumnsTest : public TestSupport::TempHomeTest
 {
