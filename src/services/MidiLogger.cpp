@@ -339,7 +339,19 @@ void MidiLogger::logMessage (const MidiEvent& event)
                 nextLineOffset = nextLineStart = bannerBytes();
             }
 
-            lineDetails.push_back ({ lineKey (nextLineGeneration, nextLineOffset), event });
+            if (event.size() > maxDetailBytes)
+            {
+                // Assigned by copy: the framework's move assignment would not free the whole
+                // message's bytes that the copy made for the detail.
+                const juce::MidiMessage start (event.bytes(), maxDetailBytes, event.message.getTimeStamp());
+                lineDetails.push_back ({ lineKey (nextLineGeneration, nextLineOffset), event, event.size() });
+                lineDetails.back().event.message = start;
+            }
+            else
+            {
+                lineDetails.push_back ({ lineKey (nextLineGeneration, nextLineOffset), event, event.size() });
+            }
+
             if (lineDetails.size() > maxLineDetails)
                 lineDetails.pop_front();
             nextLineOffset += lineBytes;

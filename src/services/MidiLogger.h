@@ -71,12 +71,16 @@ public:
     void logMessage (const juce::MidiMessage& message, double timestamp);
 
     /** What the log knows of a line it wrote in this run beyond its text: the event it was
-        made of (device, bytes, meaning). Found by where the line starts in the file. */
+        made of (device, bytes, meaning). Found by where the line starts in the file. A SysEx
+        longer than maxDetailBytes keeps only its first bytes here (its whole message is in the
+        recent SysEx while it is one of them), so the details stay bounded in bytes too. */
     struct LineDetail
     {
         juce::int64 offset = 0;
         MidiEvent event;
+        int wholeSize = 0; // the message's size, when event holds only its start
     };
+    static constexpr int maxDetailBytes = 256; // what a list row's Data cell shows
 
     /** Message thread. The detail of the line with that key (lineKey of the file's generation
         and where the line starts in it), while it is one of the last maxLineDetails lines; null

@@ -26,11 +26,16 @@ const juce::MemoryBlock* RecentSysEx::find (const juce::String& line) const
 
 juce::String RecentSysEx::toHex (const juce::MemoryBlock& bytes, size_t maxShown)
 {
+    return toHex (bytes, maxShown, bytes.getSize());
+}
+
+juce::String RecentSysEx::toHex (const juce::MemoryBlock& bytes, size_t maxShown, size_t wholeSize)
+{
     const auto shown = juce::jmin (maxShown, bytes.getSize());
     auto text = juce::String::toHexString (bytes.getData(), static_cast<int> (shown)).toUpperCase();
 
-    if (shown < bytes.getSize())
-        text << " ... (" << juce::String (static_cast<juce::int64> (bytes.getSize())) << " bytes)";
+    if (shown < juce::jmax (wholeSize, bytes.getSize()))
+        text << " ... (" << juce::String (static_cast<juce::int64> (juce::jmax (wholeSize, bytes.getSize()))) << " bytes)";
 
     return text;
 }

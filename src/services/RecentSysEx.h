@@ -22,6 +22,8 @@ public:
 
     /** Bytes as spaced hex ("F0 43 ... F7"), at most maxShown of them, then "..." and the size. */
     static juce::String toHex (const juce::MemoryBlock& bytes, size_t maxShown);
+    /** The same for the first bytes of a message of wholeSize bytes. */
+    static juce::String toHex (const juce::MemoryBlock& bytes, size_t maxShown, size_t wholeSize);
 
 private:
     std::deque<std::pair<juce::String, juce::MemoryBlock>> entries;

@@ -2,9 +2,16 @@
 
 namespace Corvane
 {
-SessionCapture::SessionCapture (size_t capacity)
+SessionCapture::SessionCapture (size_t capacity, size_t byteCapacity)
     : limit (juce::jmax<size_t> (1, capacity))
+    , byteLimit (byteCapacity)
 {
+}
+
+size_t SessionCapture::longBytesOf (const juce::MidiMessage& message) noexcept
+{
+    const auto size = static_cast<size_t> (message.getRawDataSize());
+    return size > sizeof (void*) ? size : 0;
 }
 
 int SessionCapture::deviceIndexOf (const juce::String& deviceName)
@@ -26,9 +33,15 @@ int SessionCapture::deviceIndexOf (const juce::String& deviceName)
 
 void SessionCapture::add (const juce::MidiMessage& message, const juce::String& deviceName)
 {
-    Entry entry { message, deviceIndexOf (deviceName) };
+    const auto bytes = longBytesOf (message);
+    while (count > 0 && (count == limit || longBytes + bytes > byteLimit))
+        dropOldest();
 
-    if (entries.size() < limit)
+    Entry entry { message, deviceIndexOf (deviceName) };
+    longBytes += bytes;
+
+    // The kept entries run from first to the end while the vector grows, round its end after.
+    if (entries.size() < limit && first + count == entries.size())
     {
         entries.push_back (std::move (entry));
         ++count;
@@ -36,10 +49,28 @@ void SessionCapture::add (const juce::MidiMessage& message, const juce::String& 
     }
 
     // By copy: the framework's move assignment of a MidiMessage does not free the bytes of a
-    // long message (a SysEx) it replaces, so a full capture would leak every SysEx it drops.
-    entries[first] = entry;
-    first = (first + 1) % limit;
+    // long message (a SysEx) it replaces.
+    entries[(first + count) % entries.size()] = entry;
+    ++count;
+}
+
+void SessionCapture::dropOldest()
+{
+    // Emptied by copy, for the same reason: the dropped SysEx's bytes are freed now.
+    static const juce::MidiMessage empty;
+    auto& oldest = entries[first];
+    longBytes -= longBytesOf (oldest.message);
+    oldest.message = empty;
+    first = (first + 1) % entries.size();
+    --count;
     ++dropped;
+
+    // Empty, a capture still growing starts again from the front, so that it can grow on.
+    if (count == 0 && entries.size() < limit)
+    {
+        entries.clear();
+        first = 0;
+    }
 }
 
 void SessionCapture::clear()
@@ -47,6 +78,7 @@ void SessionCapture::clear()
     std::vector<Entry>().swap (entries);
     first = 0;
     count = 0;
+    longBytes = 0;
     dropped = 0;
     deviceNames.clear();
     lastDevice = -1;

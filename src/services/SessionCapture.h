@@ -8,14 +8,16 @@
 namespace Corvane
 {
 /** The accepted messages of a session, in order, each with its device and time stamp, for
-    saving as a MIDI file, a replay script or a SysEx file. Bounded: when full, the oldest
-    message makes room for the newest. Message thread only. */
+    saving as a MIDI file, a replay script or a SysEx file. Bounded in messages and in the bytes
+    of long messages (SysEx): when either is full, the oldest messages make room for the
+    newest, which is always kept. Message thread only. */
 class SessionCapture final
 {
 public:
     static constexpr size_t defaultCapacity = 1000000;
+    static constexpr size_t defaultByteCapacity = 128 * 1024 * 1024;
 
-    explicit SessionCapture (size_t capacity = defaultCapacity);
+    explicit SessionCapture (size_t capacity = defaultCapacity, size_t byteCapacity = defaultByteCapacity);
 
     /** The message keeps its time stamp (seconds). */
     void add (const MidiEvent& event) { add (event.message, event.device); }
@@ -24,6 +26,8 @@ public:
 
     size_t size() const noexcept { return count; }
     size_t capacity() const noexcept { return limit; }
+    /** The bytes the long messages kept hold outside their entries. */
+    size_t getLongBytes() const noexcept { return longBytes; }
     /** Messages that made room for newer ones since the last clear. */
     juce::uint64 getNumDropped() const noexcept { return dropped; }
 
@@ -48,9 +52,14 @@ private:
     };
 
     int deviceIndexOf (const juce::String& deviceName);
+    void dropOldest();
+    /** What a message holds outside its entry: the bytes of a message too long to be kept inside. */
+    static size_t longBytesOf (const juce::MidiMessage& message) noexcept;
 
     std::vector<Entry> entries;
     size_t limit;
+    size_t byteLimit;
+    size_t longBytes = 0;
     size_t first = 0;
     size_t count = 0;
     juce::uint64 dropped = 0;

@@ -25,7 +25,7 @@ LogColumns::~LogColumns()
     header.removeListener (this);
 }
 
-ShownRows::Row LogColumns::cellsOf (const juce::String& line, const MidiEvent* event, int foldedCount)
+ShownRows::Row LogColumns::cellsOf (const juce::String& line, const MidiEvent* event, int foldedCount, int wholeSize)
 {
     ShownRows::Row row;
     auto text = line;
@@ -60,7 +60,7 @@ ShownRows::Row LogColumns::cellsOf (const juce::String& line, const MidiEvent* e
         else
         {
             juce::MemoryBlock bytes (event->bytes(), static_cast<size_t> (event->size()));
-            row.data = RecentSysEx::toHex (bytes, maxDataBytes);
+            row.data = RecentSysEx::toHex (bytes, maxDataBytes, static_cast<size_t> (juce::jmax (0, wholeSize)));
         }
     }
 

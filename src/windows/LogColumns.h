@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/MidiEvent.h"
+#include "services/MidiLogger.h"
 #include "windows/ShownRows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,7 +35,7 @@ public:
     /** The cells of a list line: a time stamp at its start goes to Time; with its event, the
         device, the meaning (or the line's words without their channel), the channel and the
         bytes (of every message a decoded row was made of). A folded run's count follows the message. */
-    static ShownRows::Row cellsOf (const juce::String& line, const MidiEvent* event, int foldedCount);
+    static ShownRows::Row cellsOf (const juce::String& line, const MidiEvent* event, int foldedCount, int wholeSize = 0);
 
     /** Draws a row's cells in the visible columns, each cut at its column's edge; where a cell
         holds the found text (ignoring case), a mark in the given colour lies behind it. */
@@ -55,6 +56,7 @@ public:
     static constexpr const char* partSeparator = " | ";
     /** The widest SysEx a Data cell shows; the row's tooltip has it all. */
     static constexpr int maxDataBytes = 256;
+    static_assert (maxDataBytes <= MidiLogger::maxDetailBytes, "the log keeps the bytes a Data cell shows");
 
 private:
     void tableColumnsChanged (juce::TableHeaderComponent*) override;

@@ -247,15 +247,22 @@ juce::String LogModeVisualDisplay::foldKeyOf (const juce::String& line)
     return dash >= 0 ? line.substring (dash + 3) : line;
 }
 
-const MidiEvent* LogModeVisualDisplay::eventOfLine (size_t local) const
+const MidiEvent* LogModeVisualDisplay::eventOfLine (size_t local, int* wholeSize) const
 {
     if (isAuxiliaryWindow)
-        return local < auxiliaryEvents.size() && auxiliaryEvents[local].size() > 0 ? &auxiliaryEvents[local] : nullptr;
+    {
+        const auto* event = local < auxiliaryEvents.size() && auxiliaryEvents[local].size() > 0 ? &auxiliaryEvents[local] : nullptr;
+        if (wholeSize != nullptr)
+            *wholeSize = event != nullptr ? event->size() : 0;
+        return event;
+    }
 
     if (logger == nullptr || local >= rawOffsets.size() || rawOffsets[local] < 0)
         return nullptr;
 
     const auto* detail = logger->findLineDetail (rawOffsets[local]);
+    if (wholeSize != nullptr)
+        *wholeSize = detail != nullptr ? detail->wholeSize : 0;
     return detail != nullptr ? &detail->event : nullptr;
 }
 
@@ -821,7 +828,9 @@ ShownRows::Row LogModeVisualDisplay::getShownRowCells (int row) const
         return {};
 
     const auto folded = rowsAreLines() ? 1 : shownRows[static_cast<size_t> (row)].count;
-    return LogColumns::cellsOf (getRows()[keptIndexOf (row)], getRowEvent (row), folded);
+    auto wholeSize = 0;
+    const auto* event = eventOfLine (static_cast<size_t> (keptIndexOf (row)), &wholeSize);
+    return LogColumns::cellsOf (getRows()[keptIndexOf (row)], event, folded, wholeSize);
 }
 
 std::vector<ShownRows::Row> LogModeVisualDisplay::getShownRowsCells() const

@@ -195,7 +195,7 @@ private:
     static juce::String foldKeyOf (const juce::String& line);
     juce::String foldKeyOf (size_t local) const;
     /** The event of a kept line (counted from the first kept), while it is known; null otherwise. */
-    const MidiEvent* eventOfLine (size_t local) const;
+    const MidiEvent* eventOfLine (size_t local, int* wholeSize = nullptr) const;
     /** True while every kept line is a row of its own: rows and lines share their numbers. */
     bool rowsAreLines() const noexcept;
     /** When the line completes a meaning, the lines of the messages it was made of stop being

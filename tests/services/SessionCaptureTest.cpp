@@ -72,6 +72,52 @@ TEST_F (SessionCaptureTest, AFullCaptureFreesTheSysExItDrops)
     EXPECT_EQ (kept, (std::vector<int> { 4, 5 }));
 }
 
+TEST_F (SessionCaptureTest, LongMessagesAreBoundedInBytesTooAndTheNewestIsAlwaysKept)
+{
+    // Room for 100 messages, and 1,000 bytes of SysEx.
+    SessionCapture small (100, 1000);
+    auto sysEx = [] (int size, int tag)
+    {
+        std::vector<juce::uint8> raw (static_cast<size_t> (size), static_cast<juce::uint8> (tag));
+        raw.front() = 0xF0;
+        raw.back() = 0xF7;
+        return juce::MidiMessage (raw.data(), size, 0.0);
+    };
+    auto kept = [&small]
+    {
+        std::vector<int> tags;
+        small.forEach ([&] (const juce::MidiMessage& m, int)
+        {
+            tags.push_back (m.getRawData()[1]);
+        });
+        return tags;
+    };
+
+    small.add (at (0, { 0x90, 1, 100 }), "Keys");
+    for (int tag = 2; tag <= 4; ++tag)
+        small.add (sysEx (400, tag), "Keys");
+    EXPECT_EQ (kept(), (std::vector<int> { 3, 4 })) << "the note and the first SysEx made room";
+    EXPECT_EQ (small.getLongBytes(), 800u);
+    EXPECT_EQ (small.getNumDropped(), 2u);
+
+    // One longer than the whole bound is kept alone, and makes room for what comes after it.
+    small.add (sysEx (5000, 5), "Keys");
+    EXPECT_EQ (kept(), (std::vector<int> { 5 }));
+    for (int note = 10; note < 60; ++note)
+        small.add (at (0, { 0x90, note, 100 }), "Keys");
+
+    // Emptied, the capture grows on to its full count.
+    std::vector<int> notes;
+    for (int note = 10; note < 60; ++note)
+        notes.push_back (note);
+    EXPECT_EQ (kept(), notes);
+    for (int note = 60; note < 200; ++note)
+        small.add (at (0, { 0x90, note % 128, 100 }), "Keys");
+    EXPECT_EQ (small.size(), 100u);
+    EXPECT_EQ (small.getLongBytes(), 0u);
+    EXPECT_EQ (kept().front(), 100);
+}
+
 TEST_F (SessionCaptureTest, AMidiFileHasOneNamedTrackPerDeviceWithTheBytesInOrderAndTime)
 {
     const auto file = work.getChildFile ("session.mid");

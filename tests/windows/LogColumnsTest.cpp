@@ -198,6 +198,28 @@ TEST_F (LogColumnsTest, FoldingPartsKeepsTheSelectionAboveAndCountsRightWhenLine
     EXPECT_EQ (display->getNumRows(), 334);
 }
 
+TEST_F (LogColumnsTest, ALongSysExKeepsOnlyItsStartWithItsLineAndItsCellSaysItsWholeSize)
+{
+    std::vector<juce::uint8> raw (100000, 0x11);
+    raw.front() = 0xF0;
+    raw.back() = 0xF7;
+    logAndRead ({ MidiEvent::make (juce::MidiMessage (raw.data(), static_cast<int> (raw.size())), "Keys") });
+
+    ASSERT_EQ (display->getNumRows(), 2);
+    const auto* kept = display->getRowEvent (1);
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->size(), MidiLogger::maxDetailBytes) << "50,000 lines of details stay bounded in bytes";
+
+    const auto data = display->getShownRowCells (1).data;
+    EXPECT_TRUE (data.startsWith ("F0 11 11 ")) << data;
+    EXPECT_TRUE (data.endsWith ("11 ... (100000 bytes)")) << data.getLastCharacters (40);
+
+    // The whole message is still in the recent SysEx, which the tooltip shows from.
+    EXPECT_TRUE (display->getTooltipForRow (1).endsWith (" ... (100000 bytes)"));
+    ASSERT_NE (display->getSysExBytes (1), nullptr);
+    EXPECT_EQ (display->getSysExBytes (1)->getSize(), raw.size());
+}
+
 TEST_F (LogColumnsTest, LinesOfAnEarlierFileShowTheirTextOnly)
 {
     // A log of another run put where this logger writes: no event is known for its lines.
