@@ -5,12 +5,14 @@
 #include "theme/FontFactory.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Corvane
 {
 namespace
 {
 constexpr float settledSpacing = 15.0f;
+constexpr float columnGap = 12.0f; // between a cut line and the next device's place, in pixels
 
 MessageCategory categoryOf (const MidiEvent& event) noexcept
 {
@@ -316,6 +318,42 @@ void CascadeModeVisualDisplay::foldPartsUnder (const MidiEvent& whole)
     }
 }
 
+std::vector<float> CascadeModeVisualDisplay::lineRightEdges (int width) const
+{
+    static const DisplaySettings defaults;
+    const auto count = deviceNames.size();
+    std::vector<float> edges (count, std::numeric_limits<float>::max());
+    if (count < 2)
+        return edges;
+
+    std::vector<bool> showing (count, false);
+    for (const auto& entry : messages)
+        if (entry.alpha > 0.01f && entry.deviceId >= 0)
+            showing[static_cast<size_t> (entry.deviceId)] = true;
+
+    const auto allPositions = settingsManager.getSettings (SavedAppearanceSettingsManager::allName).overrideAllPosition;
+    std::vector<juce::Point<float>> anchors;
+    std::vector<bool> given;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& settings = settingsManager.getSettings (deviceNames[i]);
+        anchors.push_back (anchorOf (static_cast<int> (i), settings, allPositions));
+        given.push_back (! allPositions && i < automaticAnchors.size() && automaticAnchors[i].has_value() && ! settings.positionDiffers (defaults));
+    }
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (! given[i] || ! showing[i])
+            continue;
+
+        for (size_t j = 0; j < count; ++j)
+            if (j != i && showing[j] && std::abs (anchors[j].y - anchors[i].y) < 0.02f && anchors[j].x > anchors[i].x + 0.01f)
+                edges[i] = juce::jmin (edges[i], anchors[j].x * static_cast<float> (width) - columnGap);
+    }
+
+    return edges;
+}
+
 const CascadeModeVisualDisplay::LogEntry* CascadeModeVisualDisplay::getEntryAt (juce::Point<float> point) const
 {
     const auto width = getWidth();
@@ -326,6 +364,7 @@ const CascadeModeVisualDisplay::LogEntry* CascadeModeVisualDisplay::getEntryAt (
     settleEntries();
     GeometryCache geometry (*this);
     const auto renderLimit = juce::jmin (static_cast<size_t> (juce::jmax (0, maxRenderMessages)), messages.size());
+    const auto rightEdges = lineRightEdges (width);
 
     // Where paint puts each line: its text's middle on the line through its anchor.
     for (size_t i = 0; i < renderLimit; ++i)
@@ -338,7 +377,8 @@ const CascadeModeVisualDisplay::LogEntry* CascadeModeVisualDisplay::getEntryAt (
         const auto x = std::floor (geometry.anchorX * static_cast<float> (width) + entry.offsetX);
         const auto y = anchorLineY (geometry.anchorY, geometry.fontSize, height) + entry.offsetY;
         const auto font = FontFactory::make (geometry.fontSize);
-        const juce::Rectangle<float> box (x, y - font.getHeight() * 0.5f, font.getStringWidthFloat (entry.text), font.getHeight());
+        const auto right = juce::jmin (x + font.getStringWidthFloat (entry.text), rightEdges[static_cast<size_t> (entry.deviceId)]);
+        const juce::Rectangle<float> box (x, y - font.getHeight() * 0.5f, right - x, font.getHeight());
 
         if (box.contains (point))
             return &entry;
@@ -665,6 +705,7 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
     juce::Font font;
     int rendered = 0;
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto rightEdges = lineRightEdges (width);
 
     for (size_t i = 0; i < renderLimit && i < messages.size(); ++i)
     {
@@ -696,6 +737,19 @@ void CascadeModeVisualDisplay::paint (juce::Graphics& g)
         const auto baselineX = std::floor (x);
         const auto baselineY = std::round (y + baselineToMiddle); // whole pixels, as a text box places it
         const auto maskFits = entry.mask != nullptr && entry.mask->fontSize == fontSize && entry.mask->scale == scale && entry.mask->colour == entry.color;
+
+        // A line longer than its device's column is cut at the column's edge.
+        std::optional<juce::Graphics::ScopedSaveState> cut;
+        if (const auto edge = rightEdges[static_cast<size_t> (entry.deviceId)]; edge < std::numeric_limits<float>::max())
+        {
+            const auto right = maskFits ? baselineX + entry.mask->origin.x + static_cast<float> (entry.mask->image.getWidth()) / scale
+                                        : baselineX + font.getStringWidthFloat (entry.text);
+            if (right > edge)
+            {
+                cut.emplace (g);
+                g.reduceClipRegion (0, 0, juce::jmax (0, static_cast<int> (edge)), height);
+            }
+        }
 
         // A line's first frame draws its text directly: under a flood most lines live one frame
         // only. From its second frame on it is stamped from its image.

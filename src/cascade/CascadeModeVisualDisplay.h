@@ -165,6 +165,11 @@ private:
     void trimToCaps();
     int deviceIdFor (const juce::String& deviceName);
     std::optional<juce::Point<float>> chooseFreeAnchor (const juce::String& deviceName) const;
+    /** Per device, where its lines stop, in pixels from the left: a device in a place it was
+        given stops before the place of the next device to its right on the same row that has
+        lines to show, so that a long line (a decoded SysEx) never runs into that device's
+        lines. Unlimited for every other device. */
+    std::vector<float> lineRightEdges (int width) const;
     /** Makes the pending texts and applies the pending per-device shifts. */
     void settleEntries() const;
     void timerCallback() override;

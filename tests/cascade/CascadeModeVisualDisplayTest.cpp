@@ -657,6 +657,36 @@ TEST_F (CascadePaintTest, TheLineUnderThePointerIsTheOneDrawnThere)
     EXPECT_EQ (display->getEntryAt ({ 390.0f, 10.0f }), nullptr);
 }
 
+TEST_F (CascadePaintTest, ALongLineStopsBeforeTheNextDevicesPlace)
+{
+    // Keys' older line is long (a decoded identity reply); Pads gets the next place across.
+    const auto longText = "Identity Reply (device 10): Roland, family 1A 02, model 05 00, version 01 00 00 00";
+    auto reply = MidiEvent::make (bytes ({ 0xF0, 0x7E, 0x10, 0x06, 0x02, 0x41, 0x1A, 0x02, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0xF7 }), "Keys");
+    reply.meaning = std::make_shared<MidiEvent::Meaning> (MidiEvent::Meaning { longText, 0, {}, false });
+    display->addMessage (reply);
+    display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
+    for (int i = 0; i < 60; ++i)
+        step (33);
+
+    const auto background = store.getSettings ("MAIN").backgroundColor;
+    const auto replyRow = [&] (const juce::Image& image)
+    {
+        // The reply is one settled line (15 px) above the anchor's line.
+        const auto y = juce::roundToInt (CascadeModeVisualDisplay::anchorLineY (DisplaySettings().anchorY, 12.0f, 300)) - 15;
+        return anyPixelDiffers (image, background, { 204, y - 5, 396, 10 });
+    };
+    EXPECT_TRUE (replyRow (render (600, 300))) << "alone, Keys' long line runs on";
+
+    display->addMessage (bytes ({ 0x91, 64, 90 }), "Pads");
+    const auto image = render (600, 300);
+    const auto padsX = display->getAnchorFor ("Pads").x * 600.0f;
+    ASSERT_NEAR (padsX, 212.0f, 1.0f);
+    TestSupport::writeSnapshot (image, "cascade-long-line-beside-a-device");
+    EXPECT_FALSE (replyRow (image)) << "beside Pads, it stops before Pads' place";
+    EXPECT_TRUE (anyPixelDiffers (image, background, { 10, juce::roundToInt (CascadeModeVisualDisplay::anchorLineY (DisplaySettings().anchorY, 12.0f, 300)) - 20, 180, 10 }))
+    << "its start still shows";
+}
+
 TEST_F (CascadePaintTest, ANarrowDisplayShowsOnlyItsBackground)
 {
     display->addMessage (bytes ({ 0x90, 60, 100 }), "Keys");
