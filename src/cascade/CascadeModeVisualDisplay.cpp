@@ -270,13 +270,14 @@ void CascadeModeVisualDisplay::addMessage (const MidiEvent& event)
     entry.numBytes = static_cast<juce::uint8> (juce::jmin (3, event.size()));
     std::copy_n (event.bytes(), entry.numBytes, entry.bytes.begin());
 
-    if (event.meaning != nullptr && event.meaning->parts.size() > 1)
-        foldPartsUnder (event);
-
     // The line height of a plain font is its height.
     const auto lineHeight = settings.fontSize;
     const auto shiftX = settings.flowX * lineHeight;
     const auto shiftY = settings.flowY * lineHeight;
+
+    // After the settings record is read: placing a new device reads other records.
+    if (event.meaning != nullptr && event.meaning->parts.size() > 1)
+        foldPartsUnder (event);
 
     // A clock line shows the tempo of its moment, so it is written now; any other line's text
     // depends on the message alone and waits until the entry is drawn.
@@ -301,17 +302,17 @@ void CascadeModeVisualDisplay::foldPartsUnder (const MidiEvent& whole)
     auto wanted = parts - 1;
 
     // The parts are the device's messages right before this one, so its newest lines; marked
-    // faded out here, they are taken away and the lines after them glide up at the next frame.
+    // here, they are taken away and the lines after them glide up at the next frame.
     for (auto& entry : messages)
     {
-        if (entry.deviceId != deviceId || entry.alpha <= 0.0f)
+        if (entry.deviceId != deviceId || entry.folded)
             continue;
 
         if (entry.serial == 0 || entry.serial >= whole.serial || entry.serial + parts <= whole.serial)
             break;
 
+        entry.folded = true;
         entry.alpha = 0.0f;
-        entry.isFading = true;
 
         if (--wanted == 0)
             break;
@@ -617,6 +618,12 @@ void CascadeModeVisualDisplay::update()
 
     for (auto& entry : messages)
     {
+        if (entry.folded)
+        {
+            removedAny = true;
+            continue;
+        }
+
         if (entry.isFading)
         {
             stillAnimating = true;
@@ -636,7 +643,7 @@ void CascadeModeVisualDisplay::update()
     {
         messages.erase (std::remove_if (messages.begin(), messages.end(), [] (const LogEntry& e)
                         {
-            return e.isFading && e.alpha <= 0.0f;
+            return e.folded || (e.isFading && e.alpha <= 0.0f);
         }),
         messages.end());
         repaint();

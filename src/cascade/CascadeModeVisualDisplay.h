@@ -58,6 +58,7 @@ public:
         // hex), a plain line's own bytes (up to three; a SysEx is always decoded).
         std::shared_ptr<const MidiEvent::Meaning> meaning;
         juce::uint64 serial = 0; // its event's number among the device's
+        bool folded = false; // a part of a newer decoded line: gone at the next frame
         std::array<juce::uint8, 3> bytes {};
         juce::uint8 numBytes = 0;
     };

@@ -9,8 +9,10 @@ MidiUnderstanding::Recent& MidiUnderstanding::recentFor (const juce::String& dev
         if (r.device.getCharPointer() == device.getCharPointer() || r.device == device)
             return r;
 
+    // Destroyed, not moved over: the framework's move assignment of a MidiMessage would not
+    // free the bytes of a long message (a SysEx) it replaces.
     if (recent.size() >= static_cast<size_t> (MidiDecoder::maxDevices))
-        recent.erase (recent.begin());
+        recent.pop_front();
 
     // A device seen again after it made room numbers on above every number handed out, so no
     // line of its earlier messages can pass for a part of a new meaning.

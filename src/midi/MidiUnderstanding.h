@@ -3,6 +3,7 @@
 #include "midi/MidiDecoder.h"
 
 #include <array>
+#include <deque>
 
 namespace Corvane
 {
@@ -36,7 +37,7 @@ private:
     Recent& recentFor (const juce::String& device);
 
     MidiDecoder decoder;
-    std::vector<Recent> recent; // at most MidiDecoder::maxDevices
+    std::deque<Recent> recent; // at most MidiDecoder::maxDevices
     juce::uint64 understood = 0; // every device's messages so far
 
     JUCE_DECLARE_NON_COPYABLE (MidiUnderstanding)

@@ -317,7 +317,8 @@ void LogModeVisualDisplay::foldPartsUnder (juce::int64 index)
     while (keptRows > 0 && shownRows[keptRows - 1].last >= earliest)
         --keptRows;
 
-    const auto from = static_cast<size_t> ((keptRows < shownRows.size() ? shownRows[keptRows].first : earliest) - rawBase);
+    // From the earliest part at the latest: a part hidden by the filters is in no shown row.
+    const auto from = static_cast<size_t> ((keptRows < shownRows.size() ? juce::jmin (shownRows[keptRows].first, earliest) : earliest) - rawBase);
     shownRows.erase (shownRows.begin() + static_cast<std::ptrdiff_t> (keptRows), shownRows.end());
 
     for (auto i = from; i < local; ++i)

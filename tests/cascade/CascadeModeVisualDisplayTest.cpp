@@ -441,6 +441,27 @@ TEST_F (CascadeTest, TheAllAppearanceOverrideReappliesFadingToLiveEntries)
     EXPECT_FALSE (display->getMessages()[0].isFading);
 }
 
+TEST_F (CascadeTest, APartGoesEvenWhenFadingIsSwitchedOffBeforeTheNextFrame)
+{
+    MidiUnderstanding understanding;
+    for (const auto& message : { bytes ({ 0xB0, 7, 100 }), bytes ({ 0xB0, 39, 5 }) })
+    {
+        auto e = MidiEvent::make (message, "Keys");
+        understanding.understand (e);
+        display->addMessage (e);
+    }
+
+    auto all = store.getRawSettings ("ALL");
+    all.overrideAllAppearance = true;
+    all.enableFading = false;
+    store.setSettings (all, "ALL");
+    TestSupport::drainMessageLoop();
+    step (33);
+
+    ASSERT_EQ (display->getMessages().size(), 1u);
+    EXPECT_EQ (display->getMessages()[0].text, "Keys (Ch 1): CC 7/39 Volume = 12805 (14-bit)");
+}
+
 //==============================================================================
 TEST_F (CascadeTest, ThePartsOfAMeaningGiveWayToItsLineAndTheOlderLinesCloseUp)
 {

@@ -53,9 +53,10 @@ TEST (MidiUnderstandingTest, ADeviceThatMadeRoomNumbersOnAboveItsOldMessages)
     MidiUnderstanding understanding;
     auto old = understandAll (understanding, { event ({ 0xB0, 99, 1 }, "Keys"), event ({ 0xB0, 98, 35 }, "Keys") });
 
-    // Enough other devices that Keys' state makes room.
-    for (int i = 0; i < MidiDecoder::maxDevices; ++i)
-        understandAll (understanding, { event ({ 0x90, 60, 1 }, "Device " + juce::String (i)) });
+    // Enough other devices, each sending a SysEx too long to be kept inside its message, that
+    // Keys' state makes room, and theirs after it (the sanitizer build finds what is not freed).
+    for (int i = 0; i < MidiDecoder::maxDevices + 8; ++i)
+        understandAll (understanding, { event ({ 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF7 }, "Device " + juce::String (i)) });
 
     const auto again = understandAll (understanding,
     { event ({ 0xB0, 99, 1 }, "Keys"), event ({ 0xB0, 98, 35 }, "Keys"), event ({ 0xB0, 6, 64 }, "Keys") });

@@ -136,6 +136,19 @@ TEST_F (LogColumnsTest, ThePartsOfAMeaningFoldUnderItsRowAndTheLogKeepsEveryLine
     EXPECT_EQ (shownMessages().size(), twoDevicesRows.size());
 }
 
+TEST_F (LogColumnsTest, APartHiddenByTheFiltersIsNoLongerCountedAsHidden)
+{
+    // Pads' MSB is hidden; Keys' note is shown between it and the LSB that completes it.
+    display->getFilterBar().setState ("hide=Controllers;fold=0");
+    logAndRead (understood ({ event ({ 0xB1, 7, 100 }, "Pads"), event ({ 0x90, 60, 100 }, "Keys"), event ({ 0xB1, 39, 5 }, "Pads") }));
+
+    // As many as the rows made again from the same lines count.
+    EXPECT_EQ (display->getHiddenCount(), 1) << "the decoded line only";
+    display->getFilterBar().setState ("hide=Controllers;fold=1");
+    EXPECT_EQ (display->getHiddenCount(), 1);
+    EXPECT_EQ (display->getNumRows(), 2);
+}
+
 TEST_F (LogColumnsTest, ADisplayWindowsRowsFoldThePartsOfItsDevicesMeanings)
 {
     display->setIsAuxiliaryWindow (true);
