@@ -1,6 +1,6 @@
 #!/bin/bash
-# A burst of note-ons at one time stamp through corvane-replay, in the cascade view and in the
-# log view, pair by pair in one run.
+# A burst of messages (note-ons unless told) at one time stamp through corvane-replay, in the
+# cascade view and in the log view, pair by pair in one run.
 #   bench/burst.sh [BUILD_DIR] [MESSAGES] [PAIRS] [notes|decoded]
 # "decoded" sends, from two devices, what the decoder reads: NRPNs (CC 99, 98, 6, 38), 14-bit
 # volumes (CC 7, 39), a note and MTC quarter frames: 14 messages in 16 are parts of a meaning.

@@ -366,6 +366,8 @@ const CascadeModeVisualDisplay::LogEntry* CascadeModeVisualDisplay::getEntryAt (
     GeometryCache geometry (*this);
     const auto renderLimit = juce::jmin (static_cast<size_t> (juce::jmax (0, maxRenderMessages)), messages.size());
     const auto rightEdges = lineRightEdges (width);
+    float fontSize = -1.0f;
+    juce::Font font;
 
     // Where paint puts each line: its text's middle on the line through its anchor.
     for (size_t i = 0; i < renderLimit; ++i)
@@ -377,7 +379,11 @@ const CascadeModeVisualDisplay::LogEntry* CascadeModeVisualDisplay::getEntryAt (
         geometry.lookUp (entry);
         const auto x = std::floor (geometry.anchorX * static_cast<float> (width) + entry.offsetX);
         const auto y = anchorLineY (geometry.anchorY, geometry.fontSize, height) + entry.offsetY;
-        const auto font = FontFactory::make (geometry.fontSize);
+        if (geometry.fontSize != fontSize)
+        {
+            fontSize = geometry.fontSize;
+            font = FontFactory::make (fontSize);
+        }
         const auto right = juce::jmin (x + font.getStringWidthFloat (entry.text), rightEdges[static_cast<size_t> (entry.deviceId)]);
         const juce::Rectangle<float> box (x, y - font.getHeight() * 0.5f, right - x, font.getHeight());
 

@@ -37,12 +37,12 @@ public:
     /** Reads the whole file when it is a regular file of at most maximumSize bytes. */
     static Bytes readRegularFile (const juce::File& file, size_t maximumSize = defaultMaximumSize);
 
-    /** Parses XML bytes whose root element is rootTag (any root when empty); nothing, with
-        problem set, when they are not such a document or are nested too deep. */
     /** Strict UTF-8: the shortest form of each code point, no UTF-16 surrogates, nothing past
         U+10FFFF. The framework's own check lets overlong forms and surrogates through. */
     static bool isStrictUtf8 (const unsigned char* p, size_t size) noexcept;
 
+    /** Parses XML bytes whose root element is rootTag (any root when empty); nothing, with
+        problem set, when they are not such a document or are nested too deep. */
     static std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t size, const juce::String& rootTag, juce::String& problem);
 
     /** How deep the elements of an XML text nest, counted without parsing it; a text that

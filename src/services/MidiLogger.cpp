@@ -339,17 +339,14 @@ void MidiLogger::logMessage (const MidiEvent& event)
                 nextLineOffset = nextLineStart = bannerBytes();
             }
 
+            lineDetails.push_back ({ lineKey (nextLineGeneration, nextLineOffset), event, event.size() });
+
+            // A long SysEx keeps its start only. Assigned by copy: the framework's move
+            // assignment would not free the whole message's bytes that the copy made.
             if (event.size() > maxDetailBytes)
             {
-                // Assigned by copy: the framework's move assignment would not free the whole
-                // message's bytes that the copy made for the detail.
                 const juce::MidiMessage start (event.bytes(), maxDetailBytes, event.message.getTimeStamp());
-                lineDetails.push_back ({ lineKey (nextLineGeneration, nextLineOffset), event, event.size() });
                 lineDetails.back().event.message = start;
-            }
-            else
-            {
-                lineDetails.push_back ({ lineKey (nextLineGeneration, nextLineOffset), event, event.size() });
             }
 
             if (lineDetails.size() > maxLineDetails)

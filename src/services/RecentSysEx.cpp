@@ -32,10 +32,11 @@ juce::String RecentSysEx::toHex (const juce::MemoryBlock& bytes, size_t maxShown
 juce::String RecentSysEx::toHex (const juce::MemoryBlock& bytes, size_t maxShown, size_t wholeSize)
 {
     const auto shown = juce::jmin (maxShown, bytes.getSize());
+    const auto whole = juce::jmax (wholeSize, bytes.getSize());
     auto text = juce::String::toHexString (bytes.getData(), static_cast<int> (shown)).toUpperCase();
 
-    if (shown < juce::jmax (wholeSize, bytes.getSize()))
-        text << " ... (" << juce::String (static_cast<juce::int64> (juce::jmax (wholeSize, bytes.getSize()))) << " bytes)";
+    if (shown < whole)
+        text << " ... (" << juce::String (static_cast<juce::int64> (whole)) << " bytes)";
 
     return text;
 }

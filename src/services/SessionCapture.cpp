@@ -95,13 +95,6 @@ void SessionCapture::forEach (const std::function<void (const juce::MidiMessage&
 
 size_t SessionCapture::getMemoryUsage() const noexcept
 {
-    auto bytes = entries.capacity() * sizeof (Entry);
-
-    // A message longer than its inline space (SysEx) holds its bytes on the heap.
-    for (const auto& entry : entries)
-        if (entry.message.getRawDataSize() > static_cast<int> (sizeof (void*)))
-            bytes += static_cast<size_t> (entry.message.getRawDataSize());
-
-    return bytes;
+    return entries.capacity() * sizeof (Entry) + longBytes;
 }
 } // namespace Corvane

@@ -249,13 +249,9 @@ juce::String LogModeVisualDisplay::foldKeyOf (const juce::String& line)
 
 const MidiEvent* LogModeVisualDisplay::eventOfLine (size_t local, int* wholeSize) const
 {
+    // A display window's rows keep their events whole.
     if (isAuxiliaryWindow)
-    {
-        const auto* event = local < auxiliaryEvents.size() && auxiliaryEvents[local].size() > 0 ? &auxiliaryEvents[local] : nullptr;
-        if (wholeSize != nullptr)
-            *wholeSize = event != nullptr ? event->size() : 0;
-        return event;
-    }
+        return local < auxiliaryEvents.size() && auxiliaryEvents[local].size() > 0 ? &auxiliaryEvents[local] : nullptr;
 
     if (logger == nullptr || local >= rawOffsets.size() || rawOffsets[local] < 0)
         return nullptr;

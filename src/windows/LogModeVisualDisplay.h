@@ -194,7 +194,8 @@ private:
     void filtersChanged();
     static juce::String foldKeyOf (const juce::String& line);
     juce::String foldKeyOf (size_t local) const;
-    /** The event of a kept line (counted from the first kept), while it is known; null otherwise. */
+    /** The event of a kept line (counted from the first kept), while it is known; null otherwise.
+        wholeSize, when given and the event holds only the start of a long SysEx, gets its size. */
     const MidiEvent* eventOfLine (size_t local, int* wholeSize = nullptr) const;
     /** True while every kept line is a row of its own: rows and lines share their numbers. */
     bool rowsAreLines() const noexcept;
